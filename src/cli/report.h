@@ -1,0 +1,42 @@
+#pragma once
+// What the companion command prints about a board: as text, the board as the
+// window shows it and the counters with the window's words; or as JSON.
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace pdc::cli {
+
+struct Report {
+    int start = 0;
+    int target = 0;
+    bool detection = true;
+    bool ordering = true;
+    double avance = 0;
+    double recule = 0;
+    std::string indice_max;
+    std::string temps;
+    // Step number of each square on the path, else 0 (square 0 = A1).
+    std::array<int, 64> board{};
+    // The square labels as the window shows them at the end.
+    std::array<std::string, 64> captions{};
+};
+
+// Squares of the path in step order, from a board of step numbers.
+std::vector<int> path_of(const std::array<int, 64>& board);
+// True when the path holds all 64 squares and its ends are a knight move apart.
+bool is_closed(const std::vector<int>& path);
+
+void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions);
+void write_run_text(std::ostream& out, const Report& r);
+void write_run_json(std::ostream& out, const Report& r);
+
+// JSON string literal with the needed escapes (UTF-8 passes through).
+std::string json_string(const std::string& s);
+void write_json_ints(std::ostream& out, const std::array<int, 64>& values);
+void write_json_path(std::ostream& out, const std::vector<int>& path);
+
+}  // namespace pdc::cli

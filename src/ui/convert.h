@@ -1,0 +1,42 @@
+#pragma once
+// The value conversions of the form run time: number from text, numbers and
+// times as text, colours from components. Pure functions, no state.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/form_ops.h"
+
+namespace pdc {
+
+// The number that a text begins with (leading blanks and tabs skipped, an
+// optional sign, digits with an optional fraction and exponent); 0 when the
+// text does not begin with a number. Never throws; an overflowing exponent
+// gives an infinity.
+double number_from_text(std::string_view text);
+
+// x rounded to the nearest integer, halves to the even neighbour, when that
+// integer fits a 16-bit signed value; nothing otherwise (also for NaN/inf).
+std::optional<std::int16_t> round_to_int16(double x);
+
+// Rounded like round_to_int16 but saturated at the 16-bit limits.
+std::int16_t round_to_int16_saturated(double x);
+
+// Plain decimal digits, "-" ahead of a negative value.
+std::string to_text(std::int64_t value);
+// An integral double as decimal digits (a fraction is rounded half to even).
+std::string to_text_double(double value);
+
+// A date value shown as its time of day "hh:mm:ss", to the nearest second.
+// The time of day of a negative value is that of its absolute fraction, as
+// date values count it.
+std::string time_text(double day_fraction);
+
+constexpr Colour rgb(int red, int green, int blue) {
+    return static_cast<Colour>(red) + 256u * static_cast<Colour>(green) +
+           65536u * static_cast<Colour>(blue);
+}
+
+}  // namespace pdc

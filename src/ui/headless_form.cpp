@@ -1,0 +1,112 @@
+#include "ui/headless_form.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "ui/convert.h"
+
+namespace pdc {
+
+namespace {
+bool on_board(int n) {
+    return n >= 0 && n < kSquares;
+}
+const char* name_of(TextBox box) {
+    static const char* const names[] = {"Text1", "Text2", "Text3", "Text4", "temps"};
+    return names[static_cast<int>(box)];
+}
+}  // namespace
+
+double local_time_of_day() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+    const double seconds = parts.tm_hour * 3600.0 + parts.tm_min * 60.0 + parts.tm_sec +
+                           static_cast<double>(micros) / 1e6;
+    return seconds / 86400.0;
+}
+
+HeadlessForm::HeadlessForm() : clock(local_time_of_day), engine(*this) {}
+
+void HeadlessForm::note(std::string line) {
+    if (journal) journal->push_back(std::move(line));
+}
+
+void HeadlessForm::setCaption(int n, std::string_view caption) {
+    if (!on_board(n)) return;
+    squares_[static_cast<std::size_t>(n)].caption = caption;
+    if (journal) note("caption " + std::to_string(n) + " " + std::string(caption));
+}
+
+void HeadlessForm::setForeColor(int n, Colour c) {
+    if (!on_board(n)) return;
+    squares_[static_cast<std::size_t>(n)].fore = c;
+    if (journal) note("fore " + std::to_string(n) + " " + std::to_string(c));
+}
+
+void HeadlessForm::setBackColor(int n, Colour c) {
+    if (!on_board(n)) return;
+    squares_[static_cast<std::size_t>(n)].back = c;
+    if (journal) note("back " + std::to_string(n) + " " + std::to_string(c));
+}
+
+void HeadlessForm::refreshSquare(int n) {
+    if (!on_board(n)) return;
+    ++squares_[static_cast<std::size_t>(n)].refreshes;
+    if (journal) note("refresh " + std::to_string(n));
+}
+
+std::string HeadlessForm::text(TextBox box) const {
+    return texts_[static_cast<std::size_t>(box)];
+}
+
+void HeadlessForm::setText(TextBox box, std::string_view value) {
+    texts_[static_cast<std::size_t>(box)] = value;
+    if (journal) note(std::string("text ") + name_of(box) + " " + std::string(value));
+}
+
+void HeadlessForm::refreshText(TextBox box) {
+    ++text_refreshes_[static_cast<std::size_t>(box)];
+    if (journal) note(std::string("refresh ") + name_of(box));
+}
+
+int HeadlessForm::listIndex(ListBox list) const {
+    return lists_[static_cast<std::size_t>(list)];
+}
+
+void HeadlessForm::setListIndex(ListBox list, int position) {
+    lists_[static_cast<std::size_t>(list)] = position;
+    if (journal)
+        note(std::string("list ") + (list == ListBox::InitLigne ? "init_ligne " : "init_colonne ") +
+             std::to_string(position));
+}
+
+int HeadlessForm::checkValue(CheckBox box) {
+    return checks_[static_cast<std::size_t>(box)];
+}
+
+void HeadlessForm::setCheckValue(CheckBox box, int value) {
+    checks_[static_cast<std::size_t>(box)] = value;
+}
+
+void HeadlessForm::loadOptionDialogs() {
+    if (dialogs_loaded_) return;
+    dialogs_loaded_ = true;
+    engine.gradient_flag = static_cast<std::int16_t>(degrade);
+    engine.delay_ms = delay_for_slider(slider);
+    note("load dialogs");
+}
+
+double HeadlessForm::timeOfDay() {
+    return clock();
+}
+
+void HeadlessForm::sleepMs(int ms) {
+    pauses_.push_back(ms);
+    if (journal) note("pause " + std::to_string(ms));
+}
+
+}  // namespace pdc

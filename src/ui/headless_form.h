@@ -1,0 +1,72 @@
+#pragma once
+// HeadlessForm: a form without a screen. It keeps every caption, colour, text,
+// list position and check-box value as plain data, counts the refreshes and
+// pauses, and owns the Module1 that runs on it. The tests and the companion
+// command use it in place of the Qt window.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/module1.h"
+#include "ui/form_ops.h"
+#include "ui/options.h"
+
+namespace pdc {
+
+class HeadlessForm final : public FormOps {
+public:
+    HeadlessForm();
+
+    // What a square label holds.
+    struct Square {
+        std::string caption;
+        Colour fore = kWhite;
+        Colour back = kButtonFace;
+        int refreshes = 0;
+    };
+
+    void setCaption(int n, std::string_view caption) override;
+    void setForeColor(int n, Colour c) override;
+    void setBackColor(int n, Colour c) override;
+    void refreshSquare(int n) override;
+    std::string text(TextBox box) const override;
+    void setText(TextBox box, std::string_view value) override;
+    void refreshText(TextBox box) override;
+    int listIndex(ListBox list) const override;
+    void setListIndex(ListBox list, int position) override;
+    int checkValue(CheckBox box) override;
+    void setCheckValue(CheckBox box, int value) override;
+    void loadOptionDialogs() override;
+    double timeOfDay() override;
+    void sleepMs(int ms) override;
+
+    const Square& square(int n) const { return squares_.at(static_cast<std::size_t>(n)); }
+    int textRefreshes(TextBox box) const { return text_refreshes_[static_cast<std::size_t>(box)]; }
+    const std::vector<int>& pauses() const { return pauses_; }
+    // The display dialog's controls, read by its load.
+    int degrade = 1;
+    int slider = kInitialSliderPosition;
+    // The clock; by default the local time of day.
+    std::function<double()> clock;
+    // When set, every operation is appended here as one line of text.
+    std::vector<std::string>* journal = nullptr;
+
+    Module1 engine;
+
+private:
+    void note(std::string line);
+    std::array<Square, 64> squares_{};
+    std::array<std::string, 5> texts_{"0", "0", "0", "0", " "};
+    std::array<int, 5> text_refreshes_{};
+    std::array<int, 2> lists_{-1, -1};
+    std::array<int, 3> checks_{0, 1, 1};
+    bool dialogs_loaded_ = false;
+    std::vector<int> pauses_;
+};
+
+// The local time of day as a fraction of a day.
+double local_time_of_day();
+
+}  // namespace pdc

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/headless_form.h"
+
+using namespace pdc;
+
+namespace {
+std::vector<int> row_of(const Module1& m, int s) {
+    std::vector<int> r;
+    for (int k = 0; k < 9; ++k) {
+        r.push_back(m.nb[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)]);
+        if (r.back() == -1) break;
+    }
+    return r;
+}
+
+struct BoardTest : ::testing::Test {
+    HeadlessForm form;
+    Module1& m = form.engine;
+    void build(bool ordering) {
+        form.setCheckValue(CheckBox::Excentre, ordering ? 1 : 0);
+        m.init_board();
+    }
+};
+}  // namespace
+
+TEST_F(BoardTest, RowsAsBuiltRunInAscendingSquareOrder) {
+    build(false);
+    EXPECT_EQ(row_of(m, 0), (std::vector<int>{10, 17, -1}));
+    EXPECT_EQ(row_of(m, 7), (std::vector<int>{13, 22, -1}));
+    EXPECT_EQ(row_of(m, 27), (std::vector<int>{10, 12, 17, 21, 33, 37, 42, 44, -1}));
+    EXPECT_EQ(row_of(m, 63), (std::vector<int>{46, 53, -1}));
+    EXPECT_EQ(row_of(m, 64), (std::vector<int>{49, 58, -1}));
+    for (int s = 0; s <= 64; ++s) {
+        const auto r = row_of(m, s);
+        for (std::size_t k = 1; k + 1 < r.size(); ++k) EXPECT_LT(r[k - 1], r[k]) << "row " << s;
+    }
+}
+
+TEST_F(BoardTest, AccessibilityCountsMatchTheBoardTable) {
+    build(true);
+    const int table[8][8] = {{2, 3, 4, 4, 4, 4, 3, 2}, {3, 4, 6, 6, 6, 6, 4, 3},
+                             {4, 6, 8, 8, 8, 8, 6, 4}, {4, 6, 8, 8, 8, 8, 6, 4},
+                             {4, 6, 8, 8, 8, 8, 6, 4}, {4, 6, 8, 8, 8, 8, 6, 4},
+                             {3, 4, 6, 6, 6, 6, 4, 3}, {2, 3, 4, 4, 4, 4, 3, 2}};
+    for (int shown = 0; shown < 8; ++shown)
+        for (int col = 0; col < 8; ++col) {
+            const int ligne = 7 - shown;  // the table starts with row "8"
+            EXPECT_EQ(m.cases[static_cast<std::size_t>(ligne * 8 + col)].nborigine,
+                      table[shown][col]);
+        }
+    const CcaseNB& s = m.cases[64];
+    EXPECT_EQ(s.ligne, 8);
+    EXPECT_EQ(s.colonne, 0);
+    EXPECT_EQ(s.current, 64);
+    EXPECT_EQ(s.free, -1);
+    EXPECT_EQ(s.index, -77);
+    EXPECT_EQ(s.contrainte, 0);
+    EXPECT_EQ(s.nborigine, 9);
+}
+
+TEST_F(BoardTest, OrderingSortsRowsStablyByAccessibility) {
+    build(true);
+    EXPECT_EQ(row_of(m, 0), (std::vector<int>{10, 17, -1}));
+    EXPECT_EQ(row_of(m, 1), (std::vector<int>{16, 11, 18, -1}));
+    EXPECT_EQ(row_of(m, 9), (std::vector<int>{3, 24, 19, 26, -1}));
+    EXPECT_EQ(row_of(m, 10), (std::vector<int>{0, 4, 16, 25, 20, 27, -1}));
+    EXPECT_EQ(row_of(m, 27), (std::vector<int>{10, 12, 17, 33, 21, 37, 42, 44, -1}));
+    EXPECT_EQ(row_of(m, 57), (std::vector<int>{40, 51, 42, -1}));
+    EXPECT_EQ(row_of(m, 63), (std::vector<int>{46, 53, -1}));
+    EXPECT_EQ(row_of(m, 64), (std::vector<int>{49, 58, -1}));
+
+    HeadlessForm plain_form;
+    plain_form.setCheckValue(CheckBox::Excentre, 0);
+    plain_form.engine.init_board();
+    int differing = 0;
+    for (int s = 0; s < 64; ++s) differing += row_of(m, s) != row_of(plain_form.engine, s);
+    EXPECT_EQ(differing, 56);
+    for (int s = 0; s < 64; ++s)
+        EXPECT_EQ(m.cases[static_cast<std::size_t>(s)].nborigine,
+                  plain_form.engine.cases[static_cast<std::size_t>(s)].nborigine);
+}
+
+TEST_F(BoardTest, RepeatedSetUpGivesTheSameTablesAndUntickingRestoresAscendingRows) {
+    build(true);
+    const auto ordered = m.nb;
+    m.init_board();
+    EXPECT_EQ(m.nb, ordered);
+    build(false);
+    EXPECT_EQ(row_of(m, 1), (std::vector<int>{11, 16, 18, -1}));
+}
+
+TEST_F(BoardTest, SetUpResetsTheRunAndKeepsWhatItShouldKeep) {
+    build(true);
+    m.cases[5].origine = 12;
+    m.cases[5].destination = 22;
+    m.avance = 99;
+    m.recule = 7;
+    m.max_index = 30;
+    m.realtime_flag = -1;
+    m.detect_flag = 1;
+    m.delay_ms = 1234;
+    m.gradient_flag = 0;
+    m.run_stats.objectif = "40";
+    form.setText(TextBox::Text2, "40");
+    form.clock = [] { return 0.25; };
+    m.init_board();
+    EXPECT_EQ(m.cases[5].origine, 12);
+    EXPECT_EQ(m.cases[5].destination, 22);
+    EXPECT_EQ(m.avance, 0);
+    EXPECT_EQ(m.recule, 0);
+    EXPECT_EQ(m.max_index, 1);
+    EXPECT_EQ(m.realtime_flag, 0);
+    EXPECT_EQ(m.detect_flag, 1);
+    EXPECT_EQ(m.delay_ms, 1234);  // the dialogs were loaded by the first set-up only
+    EXPECT_EQ(m.gradient_flag, 0);
+    EXPECT_EQ(m.run_stats.objectif, "40");
+    EXPECT_EQ(m.t_start, 0.25);
+    EXPECT_EQ(form.text(TextBox::Text1), "0");
+    EXPECT_EQ(form.text(TextBox::Text3), "0");
+    EXPECT_EQ(form.text(TextBox::Text4), "0");
+    EXPECT_EQ(form.text(TextBox::Temps), "00:00:00");
+    EXPECT_EQ(form.text(TextBox::Text2), "40");
+}
+
+TEST(FormLoad, StartsWithTheDefaultsOfTheWindow) {
+    HeadlessForm form;
+    form.engine.form_load();
+    const Module1& m = form.engine;
+    EXPECT_EQ(form.text(TextBox::Text2), "55");
+    EXPECT_EQ(form.checkValue(CheckBox::Check1), 1);
+    EXPECT_EQ(form.listIndex(ListBox::InitLigne), -1);
+    EXPECT_EQ(form.listIndex(ListBox::InitColonne), -1);
+    EXPECT_EQ(m.gradient_flag, 1);
+    EXPECT_EQ(m.delay_ms, (6 - kInitialSliderPosition) * 300);
+    EXPECT_EQ(m.run_stats.temps, 0);
+    EXPECT_EQ(m.run_stats.av, 0);
+    EXPECT_EQ(m.run_stats.rec, 0);
+    EXPECT_EQ(m.run_stats.objectif, "");
+    EXPECT_EQ(row_of(m, 1), (std::vector<int>{16, 11, 18, -1}));  // ordering ticked
+}
+
+TEST(SquareClick, SelectsColumnAndRow) {
+    struct Case {
+        int square, column, row;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{10, 2, 1}, Case{63, 7, 7}, Case{56, 0, 7}}) {
+        HeadlessForm form;
+        form.engine.form_load();
+        form.engine.label1_click(static_cast<std::int16_t>(c.square));
+        EXPECT_EQ(form.listIndex(ListBox::InitColonne), c.column);
+        EXPECT_EQ(form.listIndex(ListBox::InitLigne), c.row);
+        EXPECT_EQ(form.square(c.square).caption, "");
+    }
+}

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace pdc;
+using test_support::run_form;
+using test_support::RunSetup;
+
+namespace {
+std::vector<int> path_of(const Module1& m) {
+    std::vector<std::pair<int, int>> steps;
+    for (int n = 0; n < 64; ++n)
+        if (m.cases[static_cast<std::size_t>(n)].free == 0)
+            steps.emplace_back(m.cases[static_cast<std::size_t>(n)].index, n);
+    std::sort(steps.begin(), steps.end());
+    std::vector<int> path;
+    for (auto& s : steps) path.push_back(s.second);
+    return path;
+}
+
+bool knight_move(int a, int b) {
+    const int dr = std::abs(a / 8 - b / 8), dc = std::abs(a % 8 - b % 8);
+    return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
+}
+
+// The path and count invariants that hold between two iterations of the loop.
+void expect_invariants(const Module1& m, bool detection) {
+    const std::vector<int> path = path_of(m);
+    ASSERT_FALSE(path.empty());
+    const int head = path.back();
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(path[k])];
+        ASSERT_EQ(sq.index, static_cast<int>(k) + 1);
+        if (k == 0) {
+            ASSERT_EQ(sq.origine, -1);
+        } else {
+            ASSERT_EQ(sq.origine, path[k - 1]);
+            ASSERT_TRUE(knight_move(path[k - 1], path[k]));
+        }
+        if (k + 1 < path.size()) {
+            ASSERT_EQ(sq.destination, path[k + 1]);
+            ASSERT_EQ(
+                m.nb[static_cast<std::size_t>(path[k])][static_cast<std::size_t>(sq.contrainte)],
+                path[k + 1]);
+        }
+    }
+    ASSERT_GE(m.max_index, m.cases[static_cast<std::size_t>(head)].index);
+    ASSERT_EQ(m.avance - (m.cases[static_cast<std::size_t>(head)].index - 1 + m.recule) >= 0, true);
+    for (int x = 0; x < 64; ++x) {
+        int not_behind = 0;
+        for (int k = 0; m.nb[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)] != -1; ++k) {
+            const int y = m.nb[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)];
+            not_behind += m.cases[static_cast<std::size_t>(y)].free == -1 || y == head;
+        }
+        int neighbours = 0;
+        while (m.nb[static_cast<std::size_t>(x)][static_cast<std::size_t>(neighbours)] != -1)
+            ++neighbours;
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(x)];
+        if (detection) {
+            ASSERT_EQ(sq.nborigine, not_behind) << "square " << x;
+            if (sq.free == -1) {
+                ASSERT_GT(sq.nborigine, 0) << "cut off " << x;
+            }
+        } else {
+            ASSERT_EQ(sq.nborigine, neighbours) << "square " << x;
+        }
+    }
+}
+}  // namespace
+
+TEST(Search, PlainRunFromA1ToTenFollowsTheFirstFreeMoves) {
+    auto form = run_form({.start = 0, .target = "10", .detection = false, .ordering = false});
+    const Module1& m = form->engine;
+    EXPECT_EQ(path_of(m), (std::vector<int>{0, 10, 4, 14, 20, 3, 9, 19, 2, 8}));
+    EXPECT_EQ(m.avance, 9);
+    EXPECT_EQ(m.recule, 0);
+    EXPECT_EQ(form->text(TextBox::Text3), "9");
+    EXPECT_EQ(form->text(TextBox::Text4), "0");
+    EXPECT_EQ(form->text(TextBox::Text1), "10");
+}
+
+TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
+    struct Case {
+        const char* text;
+        int length;       // squares on the path at the end
+        const char* box;  // the target box afterwards
+    };
+    const Case cases[] = {
+        {"12.5", 12, "12.5"}, {"13.5", 14, "13.5"}, {"abc", 1, "abc"},  {"", 1, ""},
+        {"0", 1, "0"},        {"1", 1, "1"},        {"2", 2, "2"},      {"100", 32, "32"},
+        {"65", 32, "32"},     {"-3", 32, "32"},     {"64", 64, "64"},   {"1e9", 32, "32"},
+        {"-40000", 32, "32"}, {"1e999", 32, "32"},  {" 20", 20, " 20"},
+    };
+    for (const Case& c : cases) {
+        auto form = run_form({.start = 0, .target = c.text});
+        EXPECT_EQ(static_cast<int>(path_of(form->engine).size()), c.length) << c.text;
+        EXPECT_EQ(form->text(TextBox::Text2), c.box) << c.text;
+    }
+}
+
+TEST(Search, TargetOfZeroOrOneMakesNoAttempt) {
+    for (const char* t : {"0", "1"}) {
+        auto form = run_form({.start = 27, .target = t});
+        EXPECT_EQ(form->engine.avance, 0);
+        EXPECT_EQ(form->engine.recule, 0);
+        EXPECT_EQ(form->text(TextBox::Text1), "0");
+        EXPECT_EQ(form->square(27).caption, "1");
+        EXPECT_EQ(form->square(27).fore, kRed);
+        for (int n = 0; n < 64; ++n)
+            if (n != 27) {
+                EXPECT_EQ(form->square(n).caption, "");
+            }
+    }
+}
+
+TEST(Search, CountersBalanceAndRunsAreRepeatable) {
+    for (bool detection : {false, true}) {
+        auto a = run_form({.start = 36, .target = "64", .detection = detection});
+        auto b = run_form({.start = 36, .target = "64", .detection = detection});
+        const Module1& m = a->engine;
+        EXPECT_EQ(path_of(m).size(), 64u);
+        EXPECT_EQ(m.avance, b->engine.avance);
+        EXPECT_EQ(m.recule, b->engine.recule);
+        EXPECT_EQ(path_of(m), path_of(b->engine));
+        const double forward = 63 + m.recule;
+        EXPECT_GE(m.avance, forward);
+        expect_invariants(m, detection);
+    }
+}
+
+TEST(Search, InvariantsHoldAfterEveryIteration) {
+    // Stopping a run after k attempts leaves it exactly between two iterations.
+    for (bool detection : {true, false}) {
+        for (int k = 0; k < 600; ++k) {
+            auto form = run_form({.start = 9,
+                                  .target = "64",
+                                  .detection = detection,
+                                  .ordering = false,
+                                  .attempt_limit = static_cast<double>(k)});
+            ASSERT_TRUE(form->engine.stopped_by_limit);
+            ASSERT_EQ(form->engine.avance, k);
+            expect_invariants(form->engine, detection);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(Search, LiveDisplayNumbersExactlyThePath) {
+    auto form = run_form({.start = 10, .target = "40"});
+    const Module1& m = form->engine;
+    for (int n = 0; n < 64; ++n) {
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        EXPECT_EQ(form->square(n).caption, sq.free == 0 ? std::to_string(sq.index) : "");
+        EXPECT_EQ(form->square(n).fore, n == 10 ? kRed : kWhite);
+    }
+    EXPECT_EQ(m.run_stats.av, m.avance);
+    EXPECT_EQ(m.run_stats.rec, m.recule);
+    EXPECT_EQ(m.run_stats.objectif, "40");
+}
+
+TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
+    HeadlessForm* seen = nullptr;
+    std::vector<std::string> journal;
+    auto form = test_support::loaded_form(
+        {.start = 0, .target = "10", .detection = false, .ordering = false, .realtime = false});
+    seen = form.get();
+    seen->journal = &journal;
+    form->engine.command1_click();
+    // Between the red "1" of the start and the replay, the search itself sets
+    // no caption: the first caption after the start square's is the replay's.
+    const auto start_caption = std::find(journal.begin(), journal.end(), "caption 0 1");
+    ASSERT_NE(start_caption, journal.end());
+    const auto replay = std::find(start_caption, journal.end(), "text Text3 9");
+    ASSERT_NE(replay, journal.end());
+    for (auto it = start_caption + 1; it != replay; ++it)
+        EXPECT_NE(it->rfind("caption", 0), 0u) << *it;
+    EXPECT_EQ(form->pauses().size(), 64u);
+    EXPECT_EQ(form->square(10).caption, "2");
+    EXPECT_EQ(form->engine.run_stats.objectif, "");  // statistics only after a live run
+}
+
+TEST(Search, TimeIsRefreshedEvery8000Attempts) {
+    // Plain search from A1 to 64 squares takes millions of attempts; stop it
+    // at a known count and compare the refreshes of the time box.
+    for (double limit : {7999.0, 8000.0, 8001.0, 40000.0}) {
+        auto form = run_form({.start = 0,
+                              .target = "64",
+                              .detection = false,
+                              .ordering = false,
+                              .attempt_limit = limit});
+        const int in_loop = static_cast<int>(limit) / 8000;
+        EXPECT_EQ(form->textRefreshes(TextBox::Temps), in_loop + 1) << limit;  // + the end
+    }
+}
+
+TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
+    HeadlessForm form;
+    form.clock = [] { return 0.0; };
+    form.setCheckValue(CheckBox::Intelligent, 0);
+    form.setCheckValue(CheckBox::Excentre, 0);
+    form.engine.form_load();
+    form.setText(TextBox::Text2, "64");
+    Module1& m = form.engine;
+    m.cases[0].origine = -1;
+    m.cases[0].contrainte = 0;
+    m.cases[0].free = 0;
+    m.cases[0].index = 1;
+    m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
+    m.attempt_limit = m.avance + 8003;
+    m.search_tour(0);
+    EXPECT_EQ(form.textRefreshes(TextBox::Temps), 2 + 1);
+}
+
+TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
+    HeadlessForm form;
+    form.clock = [] { return 0.0; };
+    form.engine.form_load();
+    Module1& m = form.engine;
+    // A1's only neighbours are taken: the start square has nowhere to go.
+    m.cases[10].free = 0;
+    m.cases[17].free = 0;
+    m.cases[0].origine = -1;
+    m.cases[0].contrainte = 0;
+    m.cases[0].free = 0;
+    m.cases[0].index = 1;
+    m.search_tour(0);
+    EXPECT_TRUE(m.start_exhausted);
+    EXPECT_EQ(m.avance, 1);
+    EXPECT_EQ(m.cases[0].free, 0);
+    EXPECT_EQ(form.square(0).caption, "1");
+    EXPECT_EQ(form.text(TextBox::Text3), "1");
+}
+
+TEST(Search, NoListSelectedStartsOnA1) {
+    HeadlessForm form;
+    form.clock = [] { return 0.0; };
+    form.engine.form_load();
+    form.setText(TextBox::Text2, "3");
+    form.engine.command1_click();
+    EXPECT_EQ(form.engine.cases[0].index, 1);
+    EXPECT_EQ(form.engine.cases[0].free, 0);
+}
+
+TEST(EarlyDetection, CornerIsNeverLeftBehind) {
+    // From C2 with detection, once the knight stands on B3 with A1 still free,
+    // A1 can only be entered from B3: so A1 is always the next square.
+    for (int k = 0; k < 400; ++k) {
+        auto form = run_form({.start = 10,
+                              .target = "64",
+                              .detection = true,
+                              .ordering = false,
+                              .attempt_limit = static_cast<double>(k)});
+        const Module1& m = form->engine;
+        const auto path = path_of(m);
+        for (std::size_t i = 0; i + 1 < path.size(); ++i)
+            if (path[i] == 17 && std::find(path.begin(), path.begin() + static_cast<long>(i), 0) ==
+                                     path.begin() + static_cast<long>(i)) {
+                ASSERT_EQ(path[i + 1], 0) << "after " << k << " attempts";
+            }
+    }
+}
+
+TEST(EarlyDetection, RefusedCandidateLeavesEverythingAsBefore) {
+    HeadlessForm form;
+    form.engine.form_load();
+    Module1& m = form.engine;
+    m.detect_flag = 1;
+    // Put the knight on B3 (17) coming from C2 (10), with A1's other neighbour
+    // C2 behind it: A1 now has a count of 1 (only B3).
+    m.cases[10].free = 0;
+    m.cases[10].index = 1;
+    m.cases[10].origine = -1;
+    for (int k = 0; m.nb[10][static_cast<std::size_t>(k)] != -1; ++k)
+        --m.cases[static_cast<std::size_t>(m.nb[10][static_cast<std::size_t>(k)])].nborigine;
+    m.cases[17].free = 0;
+    m.cases[17].index = 2;
+    m.cases[17].origine = 10;
+    const auto before = m.cases;
+    // Every move from B3 except A1 cuts A1 off.
+    const std::int16_t s = 17;
+    for (std::int16_t cand : {2, 11, 27, 32, 34}) {
+        if (m.cases[static_cast<std::size_t>(cand)].free != -1) continue;
+        m.cases[static_cast<std::size_t>(cand)].setbusy();
+        EXPECT_EQ(m.check_isolation(s), -1) << cand;
+        m.cases[static_cast<std::size_t>(cand)].setfree();
+        for (int n = 0; n < 64; ++n) {
+            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].nborigine,
+                      before[static_cast<std::size_t>(n)].nborigine);
+            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].free,
+                      before[static_cast<std::size_t>(n)].free);
+        }
+    }
+    const std::int16_t slot = 0;
+    EXPECT_EQ(m.cases[17].CanIStep(m, slot), -1);
+    EXPECT_EQ(m.cases[17].destination, 0);
+}
