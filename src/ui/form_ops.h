@@ -60,6 +60,12 @@ public:
     // the first load of the display dialog sets the gradient flag and the delay.
     virtual void loadOptionDialogs() = 0;
 
+    // The file dialog of the main window: the full name chosen, or an empty
+    // text when the user cancelled. Save shows the save dialog, else the open one.
+    virtual std::string chooseTourFile(bool save) = 0;
+    // Tells the user, in French, that a tour file could not be read or written.
+    virtual void reportFileError(std::string_view message) = 0;
+
     // Current time of day as a fraction of a day (0 at midnight).
     virtual double timeOfDay() = 0;
     // Suspends the caller for ms milliseconds (never called with ms < 0).

@@ -100,6 +100,16 @@ void HeadlessForm::loadOptionDialogs() {
     note("load dialogs");
 }
 
+std::string HeadlessForm::chooseTourFile(bool save) {
+    note(save ? "save dialog" : "open dialog");
+    return next_file_name;
+}
+
+void HeadlessForm::reportFileError(std::string_view message) {
+    file_errors.emplace_back(message);
+    note("file error " + std::string(message));
+}
+
 double HeadlessForm::timeOfDay() {
     return clock();
 }

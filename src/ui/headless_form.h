@@ -39,6 +39,8 @@ public:
     int checkValue(CheckBox box) override;
     void setCheckValue(CheckBox box, int value) override;
     void loadOptionDialogs() override;
+    std::string chooseTourFile(bool save) override;
+    void reportFileError(std::string_view message) override;
     double timeOfDay() override;
     void sleepMs(int ms) override;
 
@@ -48,6 +50,9 @@ public:
     // The display dialog's controls, read by its load.
     int degrade = 1;
     int slider = kInitialSliderPosition;
+    // What the file dialog answers next (empty: cancelled); the messages shown.
+    std::string next_file_name;
+    std::vector<std::string> file_errors;
     // The clock; by default the local time of day.
     std::function<double()> clock;
     // When set, every operation is appended here as one line of text.
