@@ -1,19 +1,10 @@
 #include <cmath>
 
 #include "board/module1.h"
+#include "search/search_kernel.h"
 #include "ui/convert.h"
 
 namespace pdc {
-
-namespace {
-constexpr double kTimeRefreshEvery = 8000.0;
-
-// Forward attempts left until avance is the next whole multiple of 8000.
-std::int64_t attempts_until_refresh(double avance) {
-    const double left = kTimeRefreshEvery - std::fmod(avance, kTimeRefreshEvery);
-    return static_cast<std::int64_t>(left);
-}
-}  // namespace
 
 std::int16_t Module1::check_isolation(std::int16_t s) {
     // Only the counts of s's neighbours go down, and between two moves no free
@@ -38,7 +29,6 @@ void Module1::search_tour(std::int16_t start) {
     stopped_by_limit = false;
     start_exhausted = false;
     detect_flag = static_cast<std::int16_t>(ui_.checkValue(CheckBox::Intelligent));
-    std::int16_t tent = 0;
     // A target that cannot be held in 16 bits is out of range like 65 or -3.
     const auto read = round_to_int16(number_from_text(ui_.text(TextBox::Text2)));
     std::int16_t target = read.value_or(-1);
@@ -48,53 +38,31 @@ void Module1::search_tour(std::int16_t start) {
     }
     if (ui_.checkValue(CheckBox::Check1) == 1) realtime_flag = -1;
 
-    std::int16_t head = start;
-    std::int64_t until_refresh = attempts_until_refresh(avance);
-    const bool limited = attempt_limit >= 0.0;
-    for (;;) {
-        CcaseNB* sq = &cases[static_cast<std::size_t>(head)];
-        if (sq->index >= target) break;
-        if (limited && avance >= attempt_limit) {
-            stopped_by_limit = true;
-            break;
-        }
-        if (sq->CanIStep(*this, tent) == kTrue) {
-            const std::int16_t old_head = head;
-            head = sq->destination;
-            sq = &cases[static_cast<std::size_t>(head)];
-            sq->Step(*this, old_head);
-            tent = 0;
-        } else {
-            sq->clear_affiche(*this);
-            sq->free = kTrue;
-            head = sq->origine;
-            // The walk back never passes the start square; should the start
-            // square itself run out of moves, the run ends there with the start
-            // square kept as step 1.
-            while (head >= 0 && cases[static_cast<std::size_t>(head)].blocage(*this) == kTrue)
-                head = cases[static_cast<std::size_t>(head)].origine;
-            if (head < 0) {
-                start_exhausted = true;
-                head = start;
-                CcaseNB& first = cases[static_cast<std::size_t>(start)];
-                first.free = kFalse;
-                first.affiche(*this);
-                break;
-            }
-            sq = &cases[static_cast<std::size_t>(head)];
-            tent = static_cast<std::int16_t>(sq->contrainte + 1);
-        }
-        if (sq->index > max_index) {
-            max_index = sq->index;
-            ui_.setText(TextBox::Text1, to_text(max_index));
-            ui_.refreshText(TextBox::Text1);
-        }
-        if (--until_refresh == 0) {
-            until_refresh = static_cast<std::int64_t>(kTimeRefreshEvery);
-            t_elapsed = ui_.timeOfDay() - t_start;
-            ui_.setText(TextBox::Temps, time_text(t_elapsed));
-            ui_.refreshText(TextBox::Temps);
-        }
+    SearchKernel kernel(*this);
+    const auto counter = [](double v) { return v > 0 ? static_cast<std::uint64_t>(v) : 0; };
+    const std::uint64_t av0 = counter(avance), rec0 = counter(recule);
+    SearchKernel::Outcome out;
+    if (detect_flag == 1) {
+        out = realtime_flag != 0
+                  ? kernel.run<true, true>(*this, start, target, av0, rec0, attempt_limit)
+                  : kernel.run<true, false>(*this, start, target, av0, rec0, attempt_limit);
+    } else {
+        out = realtime_flag != 0
+                  ? kernel.run<false, true>(*this, start, target, av0, rec0, attempt_limit)
+                  : kernel.run<false, false>(*this, start, target, av0, rec0, attempt_limit);
+    }
+    kernel.store(*this);
+    avance = static_cast<double>(out.avance);
+    recule = static_cast<double>(out.recule);
+    stopped_by_limit = out.stopped_by_limit;
+    start_exhausted = out.start_exhausted;
+    if (start_exhausted) {
+        // The walk back never passes the start square; should the start square
+        // itself run out of moves, the run ends there with the start square
+        // kept as step 1.
+        CcaseNB& first = cases[static_cast<std::size_t>(start)];
+        first.free = kFalse;
+        first.affiche(*this);
     }
 
     if (realtime_flag == -1) {

@@ -1,0 +1,9 @@
+#pragma once
+// A process-wide count of heap allocations (operator new), so that a
+// benchmark can show how many happen inside the search loop.
+
+#include <atomic>
+
+namespace bench {
+extern std::atomic<long> g_allocations;
+}

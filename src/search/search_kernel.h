@@ -1,0 +1,51 @@
+#pragma once
+// SearchKernel: the inner loop of search_tour on a compact copy of the board.
+//
+// The search itself is fixed move for move; what this class changes is only
+// where the state lives while it runs. The free squares are one 64-bit word,
+// the per-square fields small local arrays, the counters integers, and the
+// next free move of a square is found from a bit mask of its free slots
+// rather than by probing slot after slot. At the end every field is written
+// back to the board, so the board, the counters and every call made on the
+// form are exactly those of the square-by-square procedure.
+
+#include <cstdint>
+
+#include "board/module1.h"
+
+namespace pdc {
+
+class SearchKernel {
+public:
+    // Copies the board and the tables of m.
+    explicit SearchKernel(const Module1& m);
+
+    struct Outcome {
+        std::uint64_t avance = 0;
+        std::uint64_t recule = 0;
+        bool stopped_by_limit = false;
+        bool start_exhausted = false;
+    };
+
+    // Runs the loop from head to target; avance/recule count on from the
+    // values given. The form calls (live display, "indice max", time) are made
+    // on m as the loop goes. limit < 0: no attempt limit.
+    template <bool Detect, bool Live>
+    Outcome run(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
+                double limit);
+
+    // Writes every field back into m.cases.
+    void store(Module1& m) const;
+
+private:
+    std::uint64_t free_ = 0;  // bit n: square n is free
+    std::uint8_t row_[64][9]{};
+    std::uint8_t len_[64]{};
+    std::int16_t index_[64]{};
+    std::int16_t origine_[64]{};
+    std::int16_t destination_[64]{};
+    std::int16_t contrainte_[64]{};
+    std::int16_t count_[64]{};
+};
+
+}  // namespace pdc
