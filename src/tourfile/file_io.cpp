@@ -1,0 +1,197 @@
+#include "tourfile/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace pdc {
+
+namespace {
+
+// Closes a descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and tells whether the close went well (errno set if not).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string parent_of(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+// A name for the temporary file that no other save is using: process id, a
+// clock reading and a counter.
+std::string unique_suffix() {
+    static unsigned counter = 0;
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char buf[64];
+    std::snprintf(buf, sizeof buf, ".tmp.%ld.%llx.%u", static_cast<long>(::getpid()), ticks,
+                  ++counter);
+    return buf;
+}
+
+// Creates the temporary file beside target, with the permissions a new file
+// gets (0666 less the umask). Falls back to a short name in the same folder
+// when the target's name is too long to take a suffix.
+int create_temporary(const std::string& target, std::string& temp_name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_name = target + unique_suffix();
+        int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == ENAMETOOLONG) {
+            temp_name = parent_of(target) + "/.pcv" + unique_suffix();
+            fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The name a save really replaces: the file a symbolic link points to when it
+// points to one, else the name itself (a dangling link is replaced).
+std::string save_target(const std::string& name) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(name.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : name;
+}
+
+}  // namespace
+
+std::string errno_reason(int error) {
+    switch (error) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "plus de place sur le disque";
+        case EACCES:
+        case EPERM:
+            return "accès refusé (droits insuffisants)";
+        case EISDIR:
+            return "c'est un dossier, pas un fichier";
+        case ENOENT:
+            return "le fichier ou son dossier n'existe pas";
+        case ENOTDIR:
+            return "un élément du chemin n'est pas un dossier";
+        case EROFS:
+            return "le support est en lecture seule";
+        case EFBIG:
+            return "la taille de fichier permise est dépassée";
+        case ENAMETOOLONG:
+            return "le nom du fichier est trop long";
+        case EIO:
+            return "erreur d'entrée-sortie sur le support";
+        default:
+            return "erreur du système (code " + std::to_string(error) + ")";
+    }
+}
+
+FileStart read_file_start(const std::string& name, std::size_t max_bytes) {
+    FileStart out;
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        out.error = errno_reason(errno);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        out.error = errno_reason(errno);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out.error = errno_reason(EISDIR);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.error = "ce n'est pas un fichier ordinaire";
+        return out;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    out.bytes.resize(size < max_bytes ? size : max_bytes);
+    std::size_t got = 0;
+    while (got < out.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), out.bytes.data() + got, out.bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.error = errno_reason(errno);
+            out.bytes.clear();
+            return out;
+        }
+        if (n == 0) break;  // the file shrank meanwhile: what is there is what counts
+        got += static_cast<std::size_t>(n);
+    }
+    out.bytes.resize(got);
+    return out;
+}
+
+std::string replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::string target = save_target(name);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return errno_reason(EISDIR);
+    // A device or a pipe is never replaced by a regular file.
+    if (exists && !S_ISREG(old.st_mode)) return "ce n'est pas un fichier ordinaire";
+    const std::string intact = exists ? " ; le fichier existant n'a pas été modifié" : "";
+    if (exists && ::access(target.c_str(), W_OK) != 0) return errno_reason(errno) + intact;
+
+    std::string temp_name;
+    Fd fd(create_temporary(target, temp_name));
+    if (fd.get() < 0) return errno_reason(errno) + intact;
+    auto give_up = [&](int error) {
+        ::unlink(temp_name.c_str());
+        return errno_reason(error) + intact;
+    };
+    if (!write_all(fd.get(), bytes)) return give_up(errno);
+    // Keeping the permissions is best effort: a file that cannot take them
+    // still gets the new content, with the permissions of a new file.
+    if (exists) (void)::fchmod(fd.get(), old.st_mode & 07777);
+    if (::fsync(fd.get()) != 0) return give_up(errno);
+    if (!fd.close()) return give_up(errno);
+    if (::rename(temp_name.c_str(), target.c_str()) != 0) return give_up(errno);
+    // Makes the rename itself durable; the content is already in place, so a
+    // failure here is not reported.
+    Fd folder(::open(parent_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) (void)::fsync(folder.get());
+    return {};
+}
+
+}  // namespace pdc
