@@ -53,6 +53,7 @@ ParseResult parse(const std::vector<std::string>& args) {
         r.error = what + "; see 'parcours-cli --help'";
         return r;
     };
+    std::string search_option;  // the first option that only a search uses
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inline_value;
@@ -85,6 +86,7 @@ ParseResult parse(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return fail("option '" + arg + "' needs a value");
             value = args[++i];
         }
+        if (arg != "--save" && arg != "--open" && search_option.empty()) search_option = arg;
         if (arg == "--start") {
             const auto sq = parse_square(value);
             if (!sq) return fail("bad --start '" + value + "' (a1 to h8, or 0 to 63)");
@@ -108,6 +110,8 @@ ParseResult parse(const std::vector<std::string>& args) {
         }
     }
     if (r.options.open && r.options.save) return fail("--open and --save cannot be combined");
+    if (r.options.open && !search_option.empty())
+        return fail("--open cannot be combined with " + search_option);
     return r;
 }
 
@@ -124,13 +128,16 @@ std::string usage() {
            "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
            "  --max-attempts N    give up once N forward attempts are made (exit status 3)\n"
-           "  --save FILE         after the run, write the tour file the window would save\n"
-           "  --open FILE         read a tour file and print it instead of running a search\n"
+           "  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
+           "                      would write (to FILE as given, no extension added); the\n"
+           "                      run is printed even when the save fails (exit status 1)\n"
+           "  --open FILE         read a tour file and print its board, temps, avance,\n"
+           "                      recule and objectif instead of running a search\n"
            "  --json              print one JSON object instead of text\n"
            "  --help, --version   this text, the version\n"
            "\n"
-           "Exit status: 0 done, 1 a tour file could not be read or written, 2 bad usage,\n"
-           "3 stopped by --max-attempts.\n";
+           "Exit status: 0 done, 1 a tour file could not be read or written (also when\n"
+           "the run was stopped by --max-attempts), 2 bad usage, 3 stopped by --max-attempts.\n";
 }
 
 }  // namespace pdc::cli

@@ -7,6 +7,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/report.h"
+#include "tourfile/tour_actions.h"
 #include "ui/convert.h"
 #include "ui/headless_form.h"
 
@@ -15,7 +16,7 @@ namespace pdc::cli {
 namespace {
 constexpr const char* kVersion = "parcours-cli 1.0.0";
 
-int search(const Options& o, std::ostream& out) {
+int search(const Options& o, std::ostream& out, std::ostream& err) {
     HeadlessForm form;
     form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
@@ -44,7 +45,46 @@ int search(const Options& o, std::ostream& out) {
         write_run_json(out, rep);
     else
         write_run_text(out, rep);
+    if (o.save) {
+        // The window's own handler, so the file is the one "Enregistrer sous"
+        // writes after the same run. The run above is printed either way.
+        form.next_file_name = *o.save;
+        f_save_as_click(m);
+        if (!form.file_errors.empty()) {
+            err << "parcours-cli: " << form.file_errors.front() << '\n';
+            return kExitFile;
+        }
+    }
     return m.stopped_by_limit ? kExitLimit : kExitOk;
+}
+
+int open_tour(const Options& o, std::ostream& out, std::ostream& err) {
+    const TourFileRead read = read_tour_file(*o.open);
+    if (!read.tour) {
+        err << "parcours-cli: " << read.message << '\n';
+        return kExitFile;
+    }
+    // Replayed as "Ouvrir" replays it, to show the board as the window does.
+    HeadlessForm form;
+    form.engine.form_load();
+    form.engine.reset_click();
+    replay_record(form.engine, *read.tour);
+
+    const TourRecord& t = *read.tour;
+    TourReport rep;
+    for (std::size_t n = 0; n < rep.board.size(); ++n) {
+        rep.board[n] = t.squares[n];
+        rep.captions[n] = form.square(static_cast<int>(n)).caption;
+    }
+    rep.temps = time_text(t.stats.temps);
+    rep.avance = t.stats.av;
+    rep.recule = t.stats.rec;
+    rep.objectif = t.stats.objectif;
+    if (o.json)
+        write_tour_json(out, rep);
+    else
+        write_tour_text(out, rep);
+    return kExitOk;
 }
 }  // namespace
 
@@ -63,7 +103,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << kVersion << '\n';
         return kExitOk;
     }
-    return search(o, out);
+    if (o.open) return open_tour(o, out, err);
+    return search(o, out, err);
 }
 
 }  // namespace pdc::cli

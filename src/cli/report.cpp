@@ -111,4 +111,26 @@ void write_run_json(std::ostream& out, const Report& r) {
     out << ",\"closed\":" << (is_closed(path) ? "true" : "false") << "}\n";
 }
 
+void write_tour_text(std::ostream& out, const TourReport& r) {
+    write_board_text(out, r.captions);
+    out << '\n';
+    out << "temps       " << r.temps << '\n';
+    out << "avance      " << to_text_double(r.avance) << '\n';
+    out << "recule      " << to_text_double(r.recule) << '\n';
+    out << "objectif    " << r.objectif << '\n';
+}
+
+void write_tour_json(std::ostream& out, const TourReport& r) {
+    std::array<int, 64> drawn = r.board;
+    for (int& v : drawn)
+        if (v < 1 || v > 64) v = 0;
+    out << "{\"board\":";
+    write_json_ints(out, r.board);
+    out << ",\"path\":";
+    write_json_path(out, path_of(drawn));
+    out << ",\"temps\":" << json_string(r.temps) << ",\"avance\":" << to_text_double(r.avance)
+        << ",\"recule\":" << to_text_double(r.recule) << ",\"objectif\":" << json_string(r.objectif)
+        << "}\n";
+}
+
 }  // namespace pdc::cli

@@ -25,6 +25,18 @@ struct Report {
     std::array<std::string, 64> captions{};
 };
 
+// What the command prints about a tour file.
+struct TourReport {
+    // Step numbers as stored, square 0 = A1.
+    std::array<int, 64> board{};
+    // The square labels as the window shows them after replaying the file.
+    std::array<std::string, 64> captions{};
+    std::string temps;  // "hh:mm:ss"
+    double avance = 0;
+    double recule = 0;
+    std::string objectif;  // the text as stored
+};
+
 // Squares of the path in step order, from a board of step numbers.
 std::vector<int> path_of(const std::array<int, 64>& board);
 // True when the path holds all 64 squares and its ends are a knight move apart.
@@ -33,6 +45,11 @@ bool is_closed(const std::vector<int>& path);
 void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions);
 void write_run_text(std::ostream& out, const Report& r);
 void write_run_json(std::ostream& out, const Report& r);
+void write_tour_text(std::ostream& out, const TourReport& r);
+// {"board":[64 integers],"path":["a1",...],"temps":"hh:mm:ss","avance":N,
+//  "recule":N,"objectif":"..."}; the path holds the squares the replay draws
+// (steps 1 to 64), in step order.
+void write_tour_json(std::ostream& out, const TourReport& r);
 
 // JSON string literal with the needed escapes (UTF-8 passes through).
 std::string json_string(const std::string& s);
