@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <limits>
+
+#include "test_support.h"
+#include "tour_fixture.h"
+#include "tourfile/tour_actions.h"
+#include "tourfile/tour_file.h"
+#include "ui/convert.h"
+
+using namespace pdc;
+using namespace tour_test;
+
+namespace {
+TourRecord decoded(const std::string& name) {
+    const TourRead r = decode_tour_file(read_bytes(name));
+    EXPECT_TRUE(r.tour) << r.error;
+    return r.tour.value_or(TourRecord{});
+}
+
+// A live run from C2 to 55 whose clock moves, so that the time is not 0.
+std::unique_ptr<HeadlessForm> finished_run() {
+    auto form = test_support::loaded_form({.start = 10, .target = "55"});
+    form->clock = [t = 0.25]() mutable { return t += 1e-6; };
+    form->engine.command1_click();
+    return form;
+}
+
+unsigned mode_of(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+    return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(SaveOpen, TourSavedInOneFormReplaysInAnother) {
+    TempDir dir;
+    const std::string file = dir / "tour.pcv";
+    auto a = finished_run();
+    const Module1& run = a->engine;
+    ASSERT_GT(run.run_stats.temps, 0.0);
+    a->next_file_name = file;
+    f_save_as_click(a->engine);
+    ASSERT_TRUE(a->file_errors.empty()) << a->file_errors[0];
+    const Bytes first = read_bytes(file);
+    f_save_as_click(a->engine);
+    EXPECT_EQ(read_bytes(file), first) << "two saves in a row write the same file";
+
+    auto b = test_support::loaded_form({.start = 63, .target = "12"});
+    b->next_file_name = file;
+    f_open_click(b->engine);
+    ASSERT_TRUE(b->file_errors.empty()) << b->file_errors[0];
+    int drawn = 0;
+    for (int n = 0; n < 64; ++n) {
+        const CcaseNB& sq = run.cases[static_cast<std::size_t>(n)];
+        const bool on_path = sq.free == kFalse;
+        drawn += on_path;
+        EXPECT_EQ(b->square(n).caption, on_path ? std::to_string(sq.index) : "") << n;
+    }
+    EXPECT_EQ(drawn, 55);
+    EXPECT_EQ(b->text(TextBox::Text3), to_text_double(run.run_stats.av));
+    EXPECT_EQ(b->text(TextBox::Text4), to_text_double(run.run_stats.rec));
+    EXPECT_EQ(b->text(TextBox::Temps), time_text(run.run_stats.temps));
+    EXPECT_EQ(b->text(TextBox::Text2), "55");
+    EXPECT_EQ(b->pauses().size(), 64u);
+    EXPECT_EQ(b->listIndex(ListBox::InitColonne), 2);  // start square C2
+    EXPECT_EQ(b->listIndex(ListBox::InitLigne), 1);
+
+    // The opening left the live board and statistics alone: a save now
+    // writes the board the Reset left and the still empty run_stats.
+    const Module1& live = b->engine;
+    EXPECT_EQ(live.avance, 0.0);
+    EXPECT_EQ(live.run_stats.objectif, "");
+    b->next_file_name = dir / "after-open.pcv";
+    f_save_as_click(b->engine);
+    const TourRecord again = decoded(dir / "after-open.pcv");
+    EXPECT_EQ(again.squares, (std::array<std::int16_t, 64>{}));
+    EXPECT_EQ(again.stats.av, 0.0);
+    EXPECT_EQ(again.stats.objectif, "");
+}
+
+TEST(SaveOpen, SaveAfterStartUpOrResetWritesSixtyFourZeros) {
+    TempDir dir;
+    auto fresh = test_support::loaded_form({});
+    fresh->next_file_name = dir / "start.pcv";
+    f_save_as_click(fresh->engine);
+    const TourRecord start = decoded(dir / "start.pcv");
+    EXPECT_EQ(start.squares, (std::array<std::int16_t, 64>{}));
+    EXPECT_EQ(start.stats.temps, 0.0);
+    EXPECT_EQ(start.stats.av, 0.0);
+    EXPECT_EQ(start.stats.rec, 0.0);
+    EXPECT_EQ(start.stats.objectif, "");
+
+    // After a run and Reset: no square on the path, but the last run's figures.
+    auto ran = finished_run();
+    ran->engine.reset_click();
+    ran->next_file_name = dir / "reset.pcv";
+    f_save_as_click(ran->engine);
+    const TourRecord reset = decoded(dir / "reset.pcv");
+    EXPECT_EQ(reset.squares, (std::array<std::int16_t, 64>{}));
+    EXPECT_EQ(reset.stats.av, ran->engine.run_stats.av);
+    EXPECT_EQ(reset.stats.objectif, "55");
+
+    // The start-up file, with its empty objective, opens: nothing drawn, the
+    // zero figures shown and the 64 pauses made.
+    auto viewer = finished_run();
+    viewer->next_file_name = dir / "start.pcv";
+    f_open_click(viewer->engine);
+    EXPECT_TRUE(viewer->file_errors.empty());
+    for (int n = 0; n < 64; ++n) EXPECT_EQ(viewer->square(n).caption, "") << n;
+    EXPECT_EQ(viewer->text(TextBox::Text2), "0");
+    EXPECT_EQ(viewer->text(TextBox::Text3), "0");
+    EXPECT_EQ(viewer->text(TextBox::Temps), "00:00:00");
+    EXPECT_EQ(viewer->pauses().size(), 64u);
+}
+
+TEST(SaveOpen, CancelledDialogsDoNothingButTheReset) {
+    TempDir dir;
+    auto form = finished_run();
+    std::vector<std::string> journal;
+    form->journal = &journal;
+    form->next_file_name = "";
+    f_save_as_click(form->engine);
+    EXPECT_EQ(journal, std::vector<std::string>{"save dialog"});
+    f_open_click(form->engine);
+    EXPECT_EQ(journal.back(), "open dialog");
+    EXPECT_TRUE(form->file_errors.empty());
+    EXPECT_TRUE(form->pauses().empty());
+    for (int n = 0; n < 64; ++n) EXPECT_EQ(form->square(n).caption, "") << n;
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+namespace {
+// A save of a finished run to name; the one message it gives (or "").
+std::string save_to(const std::string& name) {
+    auto form = finished_run();
+    form->next_file_name = name;
+    f_save_as_click(form->engine);
+    EXPECT_LE(form->file_errors.size(), 1u);
+    return form->file_errors.empty() ? "" : form->file_errors[0];
+}
+
+std::string failure(const std::string& name, const std::string& reason) {
+    return "Impossible d'enregistrer le fichier « " + name + " » : " + reason + ".";
+}
+}  // namespace
+
+// These fail for root too: the file system, not a permission bit, says no.
+TEST(SaveFailure, PathsThatCannotHoldTheFileAreReportedAndLeaveNothingBehind) {
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir / "taken.pcv"));
+    write_bytes(dir / "taken.pcv/inside", {42});
+    write_bytes(dir / "plain", {7});
+    struct Case {
+        std::string name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir / "taken.pcv", "c'est un dossier, pas un fichier"},
+        {dir / "plain/tour.pcv", "un élément du chemin n'est pas un dossier"},
+        {dir / "missing/tour.pcv", "le fichier ou son dossier n'existe pas"},
+        {"/dev/null", "ce n'est pas un fichier ordinaire"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(save_to(c.name), failure(c.name, c.reason));
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"plain", "taken.pcv"}));
+    EXPECT_EQ(read_bytes(dir / "taken.pcv/inside"), Bytes{42});
+    EXPECT_EQ(read_bytes(dir / "plain"), Bytes{7});
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST(SaveFailure, WriteThatRunsOutOfRoomKeepsTheOldFile) {
+    TempDir dir;
+    const std::string name = dir / "tour.pcv";
+    const Bytes old{'o', 'l', 'd'};
+    write_bytes(name, old);
+    // A file size limit stops the write half-way, for root as well; the
+    // signal it raises is ignored so that write() reports EFBIG.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = save_to(name);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(message, failure(name,
+                               "la taille de fichier permise est dépassée ; le fichier "
+                               "existant n'a pas été modifié"));
+    EXPECT_EQ(read_bytes(name), old);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
+}
+
+TEST(SaveFailure, PermissionsThatForbidTheSave) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir / "locked"));
+    const std::string in_locked = dir / "locked/tour.pcv";
+    write_bytes(in_locked, {'o', 'l', 'd'});
+    ::chmod((dir / "locked").c_str(), 0555);
+    const std::string read_only = dir / "read-only.pcv";
+    write_bytes(read_only, {'r', 'o'});
+    ::chmod(read_only.c_str(), 0444);
+
+    const std::string denied =
+        "accès refusé (droits insuffisants) ; le fichier existant n'a pas "
+        "été modifié";
+    EXPECT_EQ(save_to(in_locked), failure(in_locked, denied));
+    EXPECT_EQ(save_to(read_only), failure(read_only, denied));
+    EXPECT_EQ(read_bytes(in_locked), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(read_bytes(read_only), (Bytes{'r', 'o'}));
+    ::chmod((dir / "locked").c_str(), 0755);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"locked", "read-only.pcv"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "locked")->path().filename(), "tour.pcv");
+}
+
+TEST(SaveFailure, RecordsTheReaderWouldRefuseAreNotWritten) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        supervision stats;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"objective not UTF-8", {0, 1, 1, "55\xFF"}, "l'objectif (« sp_obj ») n'est pas un texte"},
+        {"counter not finite",
+         {0, std::numeric_limits<double>::infinity(), 1, "55"},
+         "le nombre d'avances (« sp_av »)"},
+        {"objective too long",
+         {0, 1, 1, std::string(kMaxTourImageBytes, '5')},
+         "l'objectif est trop long"},
+    };
+    for (const Case& c : cases) {
+        auto form = test_support::loaded_form({});
+        form->engine.run_stats = c.stats;
+        form->next_file_name = dir / "tour.pcv";
+        f_save_as_click(form->engine);
+        ASSERT_EQ(form->file_errors.size(), 1u) << c.what;
+        EXPECT_NE(form->file_errors[0].find(c.reason), std::string::npos) << form->file_errors[0];
+    }
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+TEST(SaveReplace, ExistingFileKeepsItsPermissionsAndLosesItsOldTail) {
+    TempDir dir;
+    const std::string name = dir / "tour.pcv";
+    write_bytes(name, Bytes(5000, 0xAB));
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    EXPECT_EQ(save_to(name), "");
+    EXPECT_EQ(mode_of(name), 0640u);
+    EXPECT_EQ(read_bytes(name).size(), 792u);
+    decoded(name);
+
+    // A new file gets the permissions of any new file.
+    const mode_t mask = ::umask(027);
+    EXPECT_EQ(save_to(dir / "new.pcv"), "");
+    ::umask(mask);
+    EXPECT_EQ(mode_of(dir / "new.pcv"), 0640u);
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"new.pcv", "tour.pcv"}));
+}
+
+TEST(SaveReplace, SymbolicLinkIsFollowedAndKept) {
+    TempDir dir;
+    ASSERT_TRUE(fs::create_directory(dir / "real"));
+    write_bytes(dir / "real/tour.pcv", {'o', 'l', 'd'});
+    fs::create_symlink(dir / "real/tour.pcv", dir / "link.pcv");
+    EXPECT_EQ(save_to(dir / "link.pcv"), "");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pcv"));
+    decoded(dir / "real/tour.pcv");
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"link.pcv", "real"}));
+    EXPECT_EQ(fs::directory_iterator(dir / "real")->path().filename(), "tour.pcv");
+}
+
+TEST(SaveReplace, NameTooLongForASuffixStillSaves) {
+    TempDir dir;
+    const std::string base(250, 'n');
+    EXPECT_EQ(save_to(dir / (base + ".pcv")), "");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{base + ".pcv"});
+}
