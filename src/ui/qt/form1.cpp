@@ -1,0 +1,503 @@
+#include "ui/qt/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QThread>
+#include <QTime>
+#include <utility>
+
+#include "board/module1.h"
+#include "tourfile/tour_actions.h"
+#include "ui/qt/controls.h"
+#include "ui/qt/look.h"
+#include "ui/qt/native_blit.h"
+#include "ui/qt/opt_aff_dlg.h"
+#include "ui/qt/opt_find_dlg.h"
+#include "ui/qt/square_label.h"
+#include "ui/qt/twips.h"
+
+namespace pdc {
+
+namespace {
+
+constexpr int kSquareTwips = 600;
+constexpr int kBoardLeft = 2340;
+constexpr int kBoardTop = 840;
+
+bool on_board(int n) {
+    return n >= 0 && n < kSquares;
+}
+
+QLabel* make_label(const QString& caption, QWidget* parent, const char* name, QRect geometry,
+                   const QFont& font) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit* make_text_box(QWidget* parent, const char* name, QRect geometry, const QFont& font,
+                         Qt::Alignment alignment, const QString& text) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromUtf8(name));
+    edit->setGeometry(geometry);
+    edit->setFont(font);
+    edit->setAlignment(alignment | Qt::AlignVCenter);
+    return edit;
+}
+
+QListWidget* make_list(QWidget* parent, const char* name, QRect geometry, const QFont& font,
+                       const QStringList& items, const QString& tip) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setGeometry(geometry);
+    list->setFont(font);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setToolTip(tip);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QListWidgetItem(items[i], list);
+        item->setData(Qt::UserRole, i);
+    }
+    return list;
+}
+
+}  // namespace
+
+Form1::Form1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      art_(std::make_unique<SquareArt>(form_font(Face::LineDraw, 18, true))),
+      blit_(NativeBlit::create()),
+      module_(std::make_unique<Module1>(*this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Parcours du cavalier"));
+    // The window's own font; every control sets its own, and the menu bar
+    // keeps the platform's menu font, as menus always do.
+    setFont(form_font(Face::SansSerif, 24, true));
+    menuBar()->setFont(QApplication::font(menuBar()));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(px(7665), px(6630));
+    setCentralWidget(client);
+    buildBoard(client);
+    buildControls(client);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    move(px(2445), px(1050));
+
+    choose_file = [this](bool save) { return defaultChooseFile(save); };
+    show_file_error = [this](const QString& message) {
+        QMessageBox::critical(this, windowTitle(), message);
+    };
+    pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    end_program = [] { QCoreApplication::exit(0); };
+
+    form_load();
+}
+
+Form1::~Form1() {
+    // The dialogs work on the module: they go first.
+    delete opt_aff_;
+    delete opt_find_;
+}
+
+void Form1::buildBoard(QWidget* client) {
+    // The squares sit on a board of their own, so that squares with native
+    // windows leave every other control alien.
+    auto* board = new QWidget(client);
+    board->setObjectName(QStringLiteral("board"));
+    board->setGeometry(twips_rect(kBoardLeft, kBoardTop, 8 * kSquareTwips, 8 * kSquareTwips));
+    for (int n = 0; n < kSquares; ++n) {
+        const int colonne = n % 8;
+        const int ligne = n / 8;
+        auto* square = new SquareLabel(n, *art_, blit_.get(), board);
+        square->setObjectName(QStringLiteral("Label1_%1").arg(n));
+        // Row "1" is the bottom row, column "A" the leftmost.
+        square->setGeometry(twips_rect(kBoardLeft + kSquareTwips * colonne,
+                                       5040 - kSquareTwips * ligne, kSquareTwips, kSquareTwips)
+                                .translated(-px(kBoardLeft), -px(kBoardTop)));
+        connect(square, &SquareLabel::clicked, this, &Form1::label1_click);
+        Label1[static_cast<std::size_t>(n)] = square;
+    }
+
+    struct Coordinate {
+        int index;
+        const char* caption;
+        int left;
+        int top;
+    };
+    static constexpr Coordinate coordinates[] = {
+        {0, "A", 2520, 5760},  {15, "B", 3120, 5760}, {14, "C", 3720, 5760}, {13, "D", 4320, 5760},
+        {12, "E", 4920, 5760}, {11, "F", 5520, 5760}, {10, "G", 6120, 5760}, {9, "H", 6720, 5760},
+        {8, "1", 7200, 5160},  {7, "2", 7200, 4560},  {6, "3", 7200, 3960},  {5, "4", 7200, 3480},
+        {4, "5", 7200, 2880},  {3, "6", 7200, 2280},  {2, "7", 7200, 1680},  {1, "8", 7200, 1080},
+    };
+    const QFont font = form_font(Face::SansSerif, 12, true);
+    for (const Coordinate& c : coordinates) {
+        const QByteArray name = "Label2_" + QByteArray::number(c.index);
+        Label2[static_cast<std::size_t>(c.index)] =
+            make_label(QString::fromUtf8(c.caption), client, name.constData(),
+                       twips_rect(c.left, c.top, 255, 255), font);
+    }
+}
+
+void Form1::buildControls(QWidget* client) {
+    const QFont sans = form_font(Face::SansSerif, 9.75, true);
+    const QFont sans12 = form_font(Face::SansSerif, 12, true);
+    const QFont narrow = form_font(Face::Narrow, 12, true);
+
+    // Labels first: they lie beneath the controls they overlap.
+    duree =
+        make_label(QStringLiteral("temps"), client, "durée", twips_rect(240, 270, 735, 375), sans);
+    Label6 = make_label(QStringLiteral("avance"), client, "Label6", twips_rect(2640, 270, 735, 375),
+                        sans);
+    Label7 = make_label(QStringLiteral("recule"), client, "Label7", twips_rect(5040, 270, 735, 375),
+                        sans);
+    Label8 = make_label(QStringLiteral("affichage TR"), client, "Label8",
+                        twips_rect(120, 5040, 1455, 255), sans);
+    Label4 = make_label(QStringLiteral("indice max"), client, "Label4",
+                        twips_rect(120, 5520, 1215, 495), sans);
+    label5 = make_label(QStringLiteral("Objectif"), client, "label5",
+                        twips_rect(120, 6120, 1095, 375), sans);
+
+    Command1 = new WrapButton(QStringLiteral("Begin simulation"), client);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twips_rect(120, 840, 1575, 735));
+    reset = new WrapButton(QStringLiteral("Reset"), client);
+    reset->setObjectName(QStringLiteral("reset"));
+    reset->setGeometry(twips_rect(120, 1680, 1575, 735));
+    progress = new WrapButton(QStringLiteral("Progression"), client);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setGeometry(twips_rect(120, 2520, 1575, 735));
+    for (QPushButton* b : {Command1, reset, progress}) b->setFont(sans);
+
+    Text1 = make_text_box(client, "Text1", twips_rect(1320, 5520, 615, 435), narrow, Qt::AlignLeft,
+                          QStringLiteral("0"));
+    Text2 = make_text_box(client, "Text2", twips_rect(1320, 6120, 615, 435), narrow, Qt::AlignLeft,
+                          QStringLiteral("0"));
+    Text3 = make_text_box(client, "Text3", twips_rect(3480, 240, 1335, 435), narrow, Qt::AlignRight,
+                          QStringLiteral("0"));
+    Text4 = make_text_box(client, "Text4", twips_rect(5760, 240, 1335, 435), narrow, Qt::AlignRight,
+                          QStringLiteral("0"));
+    temps = make_text_box(client, "temps", twips_rect(960, 240, 1455, 435), narrow, Qt::AlignRight,
+                          QStringLiteral(" "));
+
+    Check1 = new QCheckBox(QStringLiteral("Check1"), client);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setGeometry(twips_rect(1680, 4920, 255, 555));
+    Check1->setFont(form_font(Face::SansSerif, 13.5, true));
+
+    Frame1 = new QGroupBox(QStringLiteral("Case de départ"), client);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twips_rect(120, 3480, 1815, 1335));
+    Frame1->setFont(sans);
+    Label3[2] = make_label(QStringLiteral("colonne"), Frame1, "Label3_2",
+                           twips_rect(120, 360, 1095, 255), sans);
+    Label3[0] = make_label(QStringLiteral("ligne"), Frame1, "Label3_0",
+                           twips_rect(120, 840, 1095, 255), sans);
+    init_colonne =
+        make_list(Frame1, "init_colonne", twips_rect(1080, 360, 615, 375), sans12,
+                  {"A", "B", "C", "D", "E", "F", "G", "H"}, QStringLiteral("indice de colonne"));
+    init_ligne =
+        make_list(Frame1, "init_ligne", twips_rect(1080, 840, 615, 360), sans12,
+                  {"1", "2", "3", "4", "5", "6", "7", "8"}, QStringLiteral("indice de ligne"));
+
+    QWidget* tab_order[] = {Command1, reset, Text1,        Text2,      Text3,   Text4,
+                            Check1,   temps, init_colonne, init_ligne, progress};
+    for (std::size_t i = 0; i + 1 < std::size(tab_order); ++i)
+        setTabOrder(tab_order[i], tab_order[i + 1]);
+
+    const std::array<QLineEdit*, 5> boxes = {Text1, Text2, Text3, Text4, temps};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        TextState& state = texts_[i];
+        state.edit = boxes[i];
+        state.value = boxes[i]->text().toStdString();
+        boxes[i]->installEventFilter(this);
+        connect(boxes[i], &QLineEdit::textChanged, this, [this, i](const QString& value) {
+            TextState& changed = texts_[i];
+            if (!setting_text_) changed.value = value.toStdString();
+            changed.unpainted = true;
+        });
+    }
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::command1_click);
+    connect(reset, &QPushButton::clicked, this, &Form1::reset_click);
+    connect(progress, &QPushButton::clicked, this, &Form1::progress_click);
+}
+
+void Form1::buildMenus() {
+    file = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    file->setObjectName(QStringLiteral("file"));
+    f_open = file->addAction(QStringLiteral("Ouvrir"));
+    f_open->setObjectName(QStringLiteral("f_open"));
+    f_save_as = file->addAction(QStringLiteral("Enregistrer sous"));
+    f_save_as->setObjectName(QStringLiteral("f_save_as"));
+    f_quit = file->addAction(QStringLiteral("&Quitter"));
+    f_quit->setObjectName(QStringLiteral("f_quit"));
+    f_option = menuBar()->addMenu(QStringLiteral("&Options"));
+    f_option->setObjectName(QStringLiteral("f_option"));
+    f_affich = f_option->addAction(QStringLiteral("Option d'&affichage "));
+    f_affich->setObjectName(QStringLiteral("f_affich"));
+    f_find = f_option->addAction(QStringLiteral("Option de &recherche"));
+    f_find->setObjectName(QStringLiteral("f_find"));
+
+    connect(f_open, &QAction::triggered, this, &Form1::f_open_click);
+    connect(f_save_as, &QAction::triggered, this, &Form1::f_save_as_click);
+    connect(f_quit, &QAction::triggered, this, &Form1::f_quit_click);
+    connect(f_affich, &QAction::triggered, this, &Form1::f_affich_click);
+    connect(f_find, &QAction::triggered, this, &Form1::f_find_click);
+}
+
+// --- Handlers ---------------------------------------------------------------
+
+void Form1::form_load() {
+    module_->form_load();
+}
+
+void Form1::reset_click() {
+    module_->reset_click();
+    repaintChangedSquares();
+}
+
+void Form1::label1_click(int index) {
+    module_->label1_click(static_cast<std::int16_t>(index));
+}
+
+void Form1::f_quit_click() {
+    if (end_program) end_program();
+}
+
+void Form1::f_affich_click() {
+    OptAffDlg& dialog = affDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void Form1::f_find_click() {
+    OptFindDlg& dialog = findDialog();
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+void Form1::f_open_click() {
+    pdc::f_open_click(*module_);
+    repaintChangedSquares();
+}
+
+void Form1::f_save_as_click() {
+    pdc::f_save_as_click(*module_);
+    repaintChangedSquares();
+}
+
+void Form1::command1_click() {
+    module_->command1_click();
+    repaintChangedSquares();
+}
+
+void Form1::progress_click() {
+    module_->progress_click();
+    repaintChangedSquares();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The close box ends the program as "&Quitter" does.
+    event->accept();
+    f_quit_click();
+}
+
+// --- Option dialogs ---------------------------------------------------------
+
+OptAffDlg& Form1::affDialog() {
+    if (!opt_aff_) {
+        opt_aff_ = new OptAffDlg(*module_, this);
+        connect(opt_aff_, &OptAffDlg::closedByUser, this, &Form1::discardAffDialog);
+    }
+    return *opt_aff_;
+}
+
+OptFindDlg& Form1::findDialog() {
+    if (!opt_find_) {
+        opt_find_ = new OptFindDlg(*module_, this);
+        connect(opt_find_, &OptFindDlg::closedByUser, this, &Form1::discardFindDialog);
+    }
+    return *opt_find_;
+}
+
+void Form1::discardAffDialog() {
+    // Called from the dialog's own close event: it is deleted once that is over.
+    if (opt_aff_) std::exchange(opt_aff_, nullptr)->deleteLater();
+}
+
+void Form1::discardFindDialog() {
+    if (opt_find_) std::exchange(opt_find_, nullptr)->deleteLater();
+}
+
+void Form1::loadOptionDialogs() {
+    affDialog();
+    findDialog();
+}
+
+// --- FormOps ----------------------------------------------------------------
+
+void Form1::setCaption(int n, std::string_view caption) {
+    if (on_board(n)) Label1[static_cast<std::size_t>(n)]->setCaption(caption);
+}
+
+void Form1::setForeColor(int n, Colour c) {
+    if (on_board(n)) Label1[static_cast<std::size_t>(n)]->setForeColour(c);
+}
+
+void Form1::setBackColor(int n, Colour c) {
+    if (on_board(n)) Label1[static_cast<std::size_t>(n)]->setBackColour(c);
+}
+
+void Form1::refreshSquare(int n) {
+    if (on_board(n)) Label1[static_cast<std::size_t>(n)]->refresh();
+}
+
+void Form1::repaintChangedSquares() {
+    for (SquareLabel* square : Label1)
+        if (square->unpainted()) square->update();
+}
+
+QLineEdit* Form1::textBox(TextBox box) const {
+    return texts_[static_cast<std::size_t>(box)].edit;
+}
+
+QListWidget* Form1::listBox(ListBox list) const {
+    return list == ListBox::InitLigne ? init_ligne : init_colonne;
+}
+
+std::string Form1::text(TextBox box) const {
+    return texts_[static_cast<std::size_t>(box)].value;
+}
+
+void Form1::setText(TextBox box, std::string_view value) {
+    TextState& state = texts_[static_cast<std::size_t>(box)];
+    if (state.value == value) return;
+    state.value.assign(value);
+    setting_text_ = true;
+    state.edit->setText(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    setting_text_ = false;
+}
+
+void Form1::refreshText(TextBox box) {
+    TextState& state = texts_[static_cast<std::size_t>(box)];
+    // Nothing new to show: the box on screen already holds this text.
+    if (!state.unpainted) return;
+    state.edit->repaint();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        for (TextState& state : texts_)
+            if (state.edit == watched) state.unpainted = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int Form1::listIndex(ListBox list) const {
+    const QListWidget* w = listBox(list);
+    const int row = w->currentRow();
+    // The current row of a list that has focus but no selection is not chosen.
+    if (row < 0 || !w->item(row)->isSelected()) return -1;
+    return row;
+}
+
+void Form1::setListIndex(ListBox list, int position) {
+    QListWidget* w = listBox(list);
+    if (position >= 0 && position < w->count()) {
+        w->setCurrentRow(position);
+    } else {
+        w->clearSelection();
+        w->setCurrentRow(-1);
+    }
+}
+
+int Form1::checkValue(CheckBox box) {
+    switch (box) {
+        case CheckBox::Check1:
+            return Check1->isChecked() ? 1 : 0;
+        case CheckBox::Intelligent:
+            return check_value(findDialog().intelligent);
+        case CheckBox::Excentre:
+            return check_value(findDialog().excentre);
+    }
+    return 0;
+}
+
+void Form1::setCheckValue(CheckBox box, int value) {
+    const bool ticked = value == 1;
+    switch (box) {
+        case CheckBox::Check1:
+            Check1->setChecked(ticked);
+            break;
+        case CheckBox::Intelligent:
+            findDialog().intelligent->setChecked(ticked);
+            break;
+        case CheckBox::Excentre:
+            findDialog().excentre->setChecked(ticked);
+            break;
+    }
+}
+
+std::unique_ptr<QFileDialog> Form1::makeFileDialog(bool save) {
+    auto dialog = std::make_unique<QFileDialog>(this, QStringLiteral("Enregistrer sous ..."));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("pcv"));
+    dialog->setNameFilter(QStringLiteral("*.pcv"));
+    if (!last_file_name_.isEmpty()) dialog->selectFile(last_file_name_);
+    return dialog;
+}
+
+std::string Form1::defaultChooseFile(bool save) {
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(save);
+    if (dialog->exec() != QDialog::Accepted) return {};
+    const QStringList names = dialog->selectedFiles();
+    if (names.isEmpty() || names.first().isEmpty()) return {};
+    last_file_name_ = names.first();
+    return QFile::encodeName(last_file_name_).toStdString();
+}
+
+std::string Form1::chooseTourFile(bool save) {
+    // The dialog runs its own event loop: what changed meanwhile shows.
+    repaintChangedSquares();
+    return choose_file ? choose_file(save) : std::string();
+}
+
+void Form1::reportFileError(std::string_view message) {
+    repaintChangedSquares();
+    if (show_file_error)
+        show_file_error(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+double Form1::timeOfDay() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void Form1::sleepMs(int ms) {
+    if (ms > 0 && pause) pause(ms);
+}
+
+}  // namespace pdc
