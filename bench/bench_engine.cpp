@@ -98,6 +98,8 @@ BENCHMARK_CAPTURE(engine_run, plain_unticked, Workload{0, false, false, false})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(literal_run, plain, Workload{0, false, false})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engine_run, detection, Workload{0, true, false})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engine_run, detection_unticked, Workload{0, true, false, false})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(literal_run, detection, Workload{0, true, false})->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_defaults_all_squares)->Unit(benchmark::kMillisecond);
 

@@ -85,6 +85,29 @@ TEST_P(Differential, FullToursWithoutCap) {
     }
 }
 
+TEST_P(Differential, StepByStepDisplayAndNoDisplayRunTheSameSearch) {
+    // The window draws every step, the companion command only the end, and a
+    // run without live display draws nothing: all three make the same search.
+    const Options o = GetParam();
+    const double limit = 20000;
+    for (const char* target : {"17", "64"}) {
+        for (int start = 0; start < 64; start += 3) {
+            const literal::Result want =
+                literal::run(start, target, o.detection, o.ordering, limit);
+            for (bool realtime : {true, false}) {
+                expect_same(want, {.start = start,
+                                   .target = target,
+                                   .detection = o.detection,
+                                   .ordering = o.ordering,
+                                   .realtime = realtime,
+                                   .attempt_limit = limit,
+                                   .draw_each_step = realtime});
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllOptions, Differential,
                          ::testing::Values(Options{false, false}, Options{true, false},
                                            Options{false, true}, Options{true, true}),

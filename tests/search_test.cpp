@@ -149,16 +149,31 @@ TEST(Search, InvariantsHoldAfterEveryIteration) {
 }
 
 TEST(Search, LiveDisplayNumbersExactlyThePath) {
-    auto form = run_form({.start = 10, .target = "40"});
-    const Module1& m = form->engine;
-    for (int n = 0; n < 64; ++n) {
-        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
-        EXPECT_EQ(form->square(n).caption, sq.free == 0 ? std::to_string(sq.index) : "");
-        EXPECT_EQ(form->square(n).fore, n == 10 ? kRed : kWhite);
+    // A form that draws every step and one that only keeps the end state
+    // must end with the same board and statistics.
+    for (bool step_by_step : {true, false}) {
+        auto form = test_support::loaded_form({.start = 10, .target = "40"});
+        form->live_squares = step_by_step;
+        form->engine.command1_click();
+        const Module1& m = form->engine;
+        int refreshes = 0;
+        for (int n = 0; n < 64; ++n) {
+            const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+            EXPECT_EQ(form->square(n).caption, sq.free == 0 ? std::to_string(sq.index) : "");
+            EXPECT_EQ(form->square(n).fore, n == 10 ? kRed : kWhite);
+            refreshes += form->square(n).refreshes;
+        }
+        // The end of the run refreshes each square once, the start square
+        // once more; drawing step by step refreshes every move besides.
+        if (step_by_step) {
+            EXPECT_GT(refreshes, 65 + 38);
+        } else {
+            EXPECT_EQ(refreshes, 65);
+        }
+        EXPECT_EQ(m.run_stats.av, m.avance);
+        EXPECT_EQ(m.run_stats.rec, m.recule);
+        EXPECT_EQ(m.run_stats.objectif, "40");
     }
-    EXPECT_EQ(m.run_stats.av, m.avance);
-    EXPECT_EQ(m.run_stats.rec, m.recule);
-    EXPECT_EQ(m.run_stats.objectif, "40");
 }
 
 TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {

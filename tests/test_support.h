@@ -16,12 +16,14 @@ struct RunSetup {
     bool ordering = true;
     bool realtime = true;
     double attempt_limit = -1;
+    bool draw_each_step = false;  // keep the live display's captions step by step
 };
 
 // A form after its Load handler with the given options, not yet run.
 inline std::unique_ptr<pdc::HeadlessForm> loaded_form(const RunSetup& s) {
     auto form = std::make_unique<pdc::HeadlessForm>();
     form->clock = [] { return 0.5; };
+    form->live_squares = s.draw_each_step;
     form->setCheckValue(pdc::CheckBox::Intelligent, s.detection ? 1 : 0);
     form->setCheckValue(pdc::CheckBox::Excentre, s.ordering ? 1 : 0);
     form->engine.form_load();

@@ -8,6 +8,13 @@
 // rather than by probing slot after slot. At the end every field is written
 // back to the board, so the board, the counters and every call made on the
 // form are exactly those of the square-by-square procedure.
+//
+// When the neighbour rows are in ascending square order (the accessibility
+// ordering is off) and nothing is drawn square by square, a slot is the same
+// as a square number above the last one taken, so the whole loop runs on
+// bitboards without a single data-dependent branch: a step forward and a step
+// back are one and the same sequence of instructions, and the dead-end test
+// keeps the accessibility counts as four bit planes.
 
 #include <cstdint>
 
@@ -38,13 +45,24 @@ public:
     void store(Module1& m) const;
 
 private:
-    std::uint64_t free_ = 0;  // bit n: square n is free
+    Outcome run_plain(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
+                      std::uint64_t max_attempts);
+    template <bool Detect>
+    Outcome run_ascending(Module1& m, int head, int target, std::uint64_t avance,
+                          std::uint64_t recule, double limit);
+
+    static constexpr int kSink = 64;  // write target of the steps that write nothing
+    bool ascending_ = true;           // every row in ascending square order
+    bool counts_fit_ = true;          // every count in 0..15 (four bit planes)
+    std::uint64_t neighbours_[65]{};  // bit mask of each square's row
+    std::int16_t slot_of_[64][64]{};  // slot of square n in the row of square h
+    std::uint64_t free_ = 0;          // bit n: square n is free
     std::uint8_t row_[64][9]{};
     std::uint8_t len_[64]{};
-    std::int16_t index_[64]{};
-    std::int16_t origine_[64]{};
-    std::int16_t destination_[64]{};
-    std::int16_t contrainte_[64]{};
+    std::int16_t index_[65]{};
+    std::int16_t origine_[65]{};
+    std::int16_t destination_[65]{};
+    std::int16_t contrainte_[65]{};
     std::int16_t count_[64]{};
 };
 

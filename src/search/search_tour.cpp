@@ -42,8 +42,9 @@ void Module1::search_tour(std::int16_t start) {
     const auto counter = [](double v) { return v > 0 ? static_cast<std::uint64_t>(v) : 0; };
     const std::uint64_t av0 = counter(avance), rec0 = counter(recule);
     SearchKernel::Outcome out;
+    const bool live = realtime_flag != 0 && ui_.drawsSquaresLive();
     if (detect_flag == 1) {
-        out = realtime_flag != 0
+        out = live
                   ? kernel.run<true, true>(*this, start, target, av0, rec0, attempt_limit)
                   : kernel.run<true, false>(*this, start, target, av0, rec0, attempt_limit);
     } else {

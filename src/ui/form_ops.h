@@ -43,6 +43,10 @@ public:
     virtual void setForeColor(int n, Colour c) = 0;
     virtual void setBackColor(int n, Colour c) = 0;
     virtual void refreshSquare(int n) = 0;
+    // False for a form that shows nothing while a run goes on: the search then
+    // skips the step-by-step captions of the live display, whose end state it
+    // writes in full at the end of the run anyway.
+    virtual bool drawsSquaresLive() const { return true; }
 
     virtual std::string text(TextBox box) const = 0;
     virtual void setText(TextBox box, std::string_view value) = 0;

@@ -31,6 +31,7 @@ public:
     void setForeColor(int n, Colour c) override;
     void setBackColor(int n, Colour c) override;
     void refreshSquare(int n) override;
+    bool drawsSquaresLive() const override { return live_squares || journal != nullptr; }
     std::string text(TextBox box) const override;
     void setText(TextBox box, std::string_view value) override;
     void refreshText(TextBox box) override;
@@ -55,6 +56,9 @@ public:
     std::vector<std::string> file_errors;
     // The clock; by default the local time of day.
     std::function<double()> clock;
+    // Whether the live display's captions are kept step by step (always so
+    // while a journal is kept); otherwise a run only leaves its final board.
+    bool live_squares = false;
     // When set, every operation is appended here as one line of text.
     std::vector<std::string>* journal = nullptr;
 
