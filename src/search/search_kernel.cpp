@@ -16,44 +16,6 @@ inline bool is_free(std::uint64_t free, int n) {
 }
 }  // namespace
 
-SearchKernel::SearchKernel(const Module1& m) {
-    for (int n = 0; n < kSquares; ++n) {
-        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
-        if (sq.free == kTrue) free_ |= std::uint64_t{1} << n;
-        index_[n] = sq.index;
-        origine_[n] = sq.origine;
-        destination_[n] = sq.destination;
-        contrainte_[n] = sq.contrainte;
-        count_[n] = sq.nborigine;
-        const NeighbourRow& row = m.nb[static_cast<std::size_t>(n)];
-        std::uint8_t k = 0;
-        // Rows 0..63 hold board squares only; a row is cut at its -1 (or
-        // after eight moves, the most a square can have).
-        while (k < 8 && row[k] >= 0 && row[k] < kSquares) {
-            row_[n][k] = static_cast<std::uint8_t>(row[k]);
-            neighbours_[n] |= std::uint64_t{1} << row[k];
-            slot_of_[n][row[k]] = static_cast<std::int16_t>(k);
-            if (k > 0 && row[k] <= row[k - 1]) ascending_ = false;
-            ++k;
-        }
-        len_[n] = k;
-        if (sq.nborigine < 0 || sq.nborigine > 15) counts_fit_ = false;
-    }
-}
-
-void SearchKernel::store(Module1& m) const {
-    for (int n = 0; n < kSquares; ++n) {
-        CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
-        const bool was_free = sq.free == kTrue;
-        if (was_free != is_free(free_, n)) sq.free = is_free(free_, n) ? kTrue : kFalse;
-        sq.index = index_[n];
-        sq.origine = origine_[n];
-        sq.destination = destination_[n];
-        sq.contrainte = contrainte_[n];
-        sq.nborigine = count_[n];
-    }
-}
-
 namespace {
 // Accessibility counts as unary bit planes: bit n of at_least[k - 1] is set
 // when the count of square n is k or more (counts never exceed 8). Raising or
@@ -85,22 +47,13 @@ struct CountPlanes {
     }
 };
 
-inline std::uint64_t all_if(bool b) {
-    return std::uint64_t{0} - static_cast<std::uint64_t>(b);
-}
-
-// Lowest set bit of x; any square when x is empty (the callers then ignore
-// it). Unlike std::countr_zero it has no test for zero, hence no jump.
+// Lowest and highest set bit of x, for x not empty (std::countr_zero would
+// add a test for zero that the callers do not need).
 inline int lowest(std::uint64_t x) {
     return __builtin_ctzll(x | (std::uint64_t{1} << 63));
 }
 inline int highest(std::uint64_t x) {
     return 63 - __builtin_clzll(x | 1u);
-}
-
-// yes when b, else no, without a jump.
-inline int pick(bool b, int yes, int no) {
-    return no ^ ((yes ^ no) & -static_cast<int>(b));
 }
 
 [[gnu::noinline]] void show_max_index(Module1& m, std::int16_t reached) {
@@ -114,7 +67,6 @@ inline int pick(bool b, int yes, int no) {
     m.ui().setText(TextBox::Temps, time_text(m.t_elapsed));
     m.ui().refreshText(TextBox::Temps);
 }
-}  // namespace
 
 // The knight moves from the squares of b, computed with shifts: the fastest
 // way from one head to the next is not to go through memory at all.
@@ -127,97 +79,146 @@ inline std::uint64_t knight_moves(std::uint64_t b) {
     const std::uint64_t h2 = l2 | r2;
     return (h1 << 16) | (h1 >> 16) | (h2 << 8) | (h2 >> 8);
 }
+}  // namespace
 
-// The plain search (no dead-end test) on bitboards: the same steps as
-// run_ascending<true> with everything the test needs left out, kept apart so
-// that the compiler can hold the whole state in registers.
+SearchKernel::SearchKernel(const Module1& m) {
+    for (int n = 0; n < kSquares; ++n) {
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        if (sq.free == kTrue) free_ |= std::uint64_t{1} << n;
+        index_[n] = sq.index;
+        origine_[n] = sq.origine;
+        destination_[n] = sq.destination;
+        contrainte_[n] = sq.contrainte;
+        count_[n] = sq.nborigine;
+        const NeighbourRow& row = m.nb[static_cast<std::size_t>(n)];
+        std::uint8_t k = 0;
+        // Rows 0..63 hold board squares only; a row is cut at its -1 (or
+        // after eight moves, the most a square can have).
+        while (k < 8 && row[k] >= 0 && row[k] < kSquares) {
+            row_[n][k] = static_cast<std::uint8_t>(row[k]);
+            neighbours_[n] |= std::uint64_t{1} << row[k];
+            slot_of_[n][row[k]] = static_cast<std::int16_t>(k);
+            if (k > 0 && row[k] <= row[k - 1]) ascending_ = false;
+            ++k;
+        }
+        len_[n] = k;
+        // The bitboard loops compute a head's row from its square: the row
+        // must be exactly its knight moves.
+        if (neighbours_[n] != knight_moves(std::uint64_t{1} << n)) ascending_ = false;
+        if (sq.nborigine < 0 || sq.nborigine > 8) counts_fit_ = false;
+    }
+}
+
+void SearchKernel::store(Module1& m) const {
+    for (int n = 0; n < kSquares; ++n) {
+        CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        const bool was_free = sq.free == kTrue;
+        if (was_free != is_free(free_, n)) sq.free = is_free(free_, n) ? kTrue : kFalse;
+        sq.index = index_[n];
+        sq.origine = origine_[n];
+        sq.destination = destination_[n];
+        sq.contrainte = contrainte_[n];
+        sq.nborigine = count_[n];
+    }
+}
+
+// The plain search (no dead-end test) on bitboards. Unlike the search with
+// the test it keeps its jumps: a step forward and the walk back are cheap
+// enough that the processor's guesses pay. A move onto a square with no free
+// neighbour is settled at once: the next attempt fails there and the knight
+// comes straight back, two attempts and one step back.
 SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                                               std::uint64_t avance, std::uint64_t recule,
                                               std::uint64_t max_attempts) {
     Outcome out;
     std::uint64_t next_refresh = avance - avance % kRefreshEvery + kRefreshEvery;
-    std::uint64_t event_at = std::min(max_attempts, next_refresh - 1);
+    // Below this attempt count a dead end can be settled in one go: neither
+    // of its two attempts meets the limit or a refresh of the time.
+    std::uint64_t settle_below = std::min(max_attempts, next_refresh - 1);
     int watch = std::min(target, m.max_index + 1);
 
-    constexpr int kNowhere = 65;
-    int index[66], origine[66], destination[66];
-    std::uint64_t rest[66]{};
-    std::uint8_t moved[66]{};  // 1: the square made a move in this run
+    int index[64], origine[64], destination[64];
+    std::uint64_t rest[64]{};  // neighbours left to try when the knight comes back
+    std::uint8_t moved[64]{};  // 1: the square made a move in this run
     for (int n = 0; n < kSquares; ++n) {
         index[n] = index_[n];
         origine[n] = origine_[n];
         destination[n] = destination_[n];
     }
-    index[kSink] = index[kNowhere] = 0;
-    origine[kSink] = origine[kNowhere] = kNowhere;
-    auto square_or_nowhere = [](int n) {
-        return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares) ? n : kNowhere;
-    };
     std::uint64_t free = free_;
     int h = head;
     int depth = index[h];
-    int par = square_or_nowhere(origine[h]);
-    std::uint64_t row = neighbours_[h];
-    std::uint64_t avail = row;
-    std::uint64_t back = 0;  // 1 when this step starts with a step back onto h
+    std::uint64_t avail = neighbours_[h];
+
     if (depth < target) {
         for (;;) {
-            recule += back;
-            const std::uint64_t attempt = (back ^ 1) | (avail != 0);
-            if ((attempt != 0) & (avance >= event_at)) [[unlikely]] {
-                if (avance >= max_attempts) {
-                    out.stopped_by_limit = true;
-                    break;
-                }
-                next_refresh += kRefreshEvery;
-                event_at = std::min(max_attempts, next_refresh - 1);
-                // The refresh belongs to the end of this attempt; nothing is
-                // shown in between, so it is made now.
-                avance += 1;
-                const std::uint64_t c = avail & free;
-                if (c != 0 && depth + 1 > m.max_index) {
-                    show_max_index(m, static_cast<std::int16_t>(depth + 1));
-                    watch = std::min(target, m.max_index + 1);
-                }
-                show_time(m);
-                avance -= 1;
+            if (avance >= max_attempts) [[unlikely]] {
+                out.stopped_by_limit = true;
+                break;
             }
-            avance += attempt;
+            ++avance;
             const std::uint64_t cand = avail & free;
-            const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
-            const bool ok = cand != 0;
-            const std::uint64_t ok_mask = all_if(ok);
-            const int next = lowest(taken);
-            const std::uint64_t next_row = knight_moves(taken);
-            const int from = pick(ok, h, kSink);
-            const int to = pick(ok, next, kSink);
-            destination[from] = next;
-            moved[from] = 1;
-            rest[from] = row & ~((taken << 1) - 1) & ~taken;
-            origine[to] = h;
-            index[to] = depth + 1;
-            free = (free & ~taken) | ((std::uint64_t{1} << h) & ~ok_mask);
-            const int par_par = square_or_nowhere(origine[par]);
-            const std::uint64_t par_rest = rest[par];
-            const std::uint64_t par_row = neighbours_[par];
-            const int ok_int = -static_cast<int>(ok);
-            const int new_h = (next & ok_int) | (par & ~ok_int);
-            par = (h & ok_int) | (par_par & ~ok_int);
-            h = new_h;
-            avail = next_row | (par_rest & ~ok_mask);
-            row = next_row | (par_row & ~ok_mask);
-            depth += -1 - 2 * ok_int;  // +1 forward, -1 back
-            back = !ok;
-            if ((ok & (depth >= watch)) | (h == kNowhere)) [[unlikely]] {
-                if (h == kNowhere) {
-                    out.start_exhausted = true;
+            if (cand != 0) {
+                const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
+                const int n = lowest(taken);
+                const std::uint64_t left = avail & ~((taken << 1) - 1);
+                destination[h] = n;
+                rest[h] = left;
+                moved[h] = 1;
+                origine[n] = h;
+                index[n] = depth + 1;
+                const std::uint64_t next_row = knight_moves(taken);
+                if (((next_row & free & ~taken) == 0) & (depth + 1 < watch) &
+                    (avance < settle_below)) {
+                    // A dead end: the attempt from n fails, n is freed again
+                    // and the knight steps back onto h.
+                    ++avance;
+                    ++recule;
+                    avail = left;
+                    if (left != 0) continue;
+                    // h has no slot left either: it is given up in turn.
+                } else {
+                    free &= ~taken;
+                    ++depth;
+                    h = n;
+                    avail = next_row;
+                    if (depth >= watch) [[unlikely]] {
+                        if (depth > m.max_index) {
+                            show_max_index(m, static_cast<std::int16_t>(depth));
+                            watch = std::min(target, m.max_index + 1);
+                        }
+                        if (depth >= target) {
+                            if (avance == next_refresh) show_time(m);
+                            break;
+                        }
+                    }
+                    if (avance == next_refresh) [[unlikely]] {
+                        next_refresh += kRefreshEvery;
+                        settle_below = std::min(max_attempts, next_refresh - 1);
+                        show_time(m);
+                    }
+                    continue;
+                }
+            }
+            // The walk back: free the head and step back (blocage) until a
+            // square with a slot left.
+            do {
+                free |= std::uint64_t{1} << h;
+                h = origine[h];
+                --depth;
+                if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
                     break;
-                }
-                if (depth > m.max_index) {
-                    show_max_index(m, static_cast<std::int16_t>(depth));
-                    watch = std::min(target, m.max_index + 1);
-                }
-                if (depth >= target) break;
+                ++recule;
+                avail = rest[h];
+            } while (avail == 0);
+            if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
+                out.start_exhausted = true;
+                break;
+            }
+            if (avance == next_refresh) [[unlikely]] {
+                next_refresh += kRefreshEvery;
+                settle_below = std::min(max_attempts, next_refresh - 1);
+                show_time(m);
             }
         }
     }
@@ -235,142 +236,95 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
     return out;
 }
 
-template <bool Detect>
-SearchKernel::Outcome SearchKernel::run_ascending(Module1& m, int head, int target,
-                                                  std::uint64_t avance, std::uint64_t recule,
-                                                  double limit) {
-    const std::uint64_t max_attempts =
-        limit < 0.0 ? UINT64_MAX
-                    : (limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit)));
-    if constexpr (!Detect) return run_plain(m, head, target, avance, recule, max_attempts);
+// The search with the dead-end test on bitboards, in the same jumping style
+// as run_plain; the accessibility counts are kept as unary planes, so that
+// "the free neighbours of the head with a single way in" is one expression.
+SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
+                                               std::uint64_t avance, std::uint64_t recule,
+                                               std::uint64_t max_attempts) {
     Outcome out;
     std::uint64_t next_refresh = avance - avance % kRefreshEvery + kRefreshEvery;
-    // The attempt count at which the top of an iteration needs a look: the
-    // limit, or the attempt that ends on a multiple of 8000.
-    auto next_event = [&] { return std::min(max_attempts, next_refresh - 1); };
-    std::uint64_t event_at = next_event();
-    bool refresh_due = false;
-    // Steps at or above this need a look: a new highest step, or the target.
     int watch = std::min(target, m.max_index + 1);
 
-    // Working copies as plain ints. Entry kSink takes the writes of the steps
-    // that write nothing; entry kNowhere stands for "no square" (the start
-    // square's predecessor) with no moves, so that loads never need a test.
-    constexpr int kNowhere = 65;
-    int index[66], origine[66], destination[66];
-    std::uint64_t rest[66]{};  // neighbours left to try when the knight comes back
-    std::uint64_t row_of[66]{};
+    int index[64], origine[64], destination[64];
+    std::uint64_t rest[64]{};
     for (int n = 0; n < kSquares; ++n) {
         index[n] = index_[n];
         origine[n] = origine_[n];
         destination[n] = destination_[n];
-        row_of[n] = neighbours_[n];
     }
-    index[kSink] = index[kNowhere] = 0;
-    origine[kSink] = origine[kNowhere] = kNowhere;
-    auto square_or_nowhere = [](int n) {
-        return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares) ? n : kNowhere;
-    };
-    std::uint64_t free = free_;
-    std::uint64_t moved_from = 0;  // squares that made a move in this run
     CountPlanes counts(count_);
-
-    // The loop state: the head h with its index and its row, its predecessor,
-    // whether this step starts with a step back onto h (blocage), and the
-    // neighbours of h still open to its next move: all of them after a step
-    // forward; after a step back those above the square just given up, kept
-    // in rest[] when the move was made.
+    std::uint64_t free = free_;
     int h = head;
     int depth = index[h];
-    int par = square_or_nowhere(origine[h]);
-    std::uint64_t row = row_of[h];
+    std::uint64_t row = neighbours_[h];
     std::uint64_t avail = row;
-    bool back = false;
+
     if (depth < target) {
         for (;;) {
-            recule += back;
-            // A step back onto a square with no slot left gives it up at once,
-            // without a forward attempt.
-            const bool attempt = !back | (avail != 0);
-            if (attempt & (avance >= event_at)) [[unlikely]] {
-                if (avance >= max_attempts) {
-                    // The step back onto h has been made: its counts go up.
-                    if constexpr (Detect) counts.shift(row & all_if(back), 0);
-                    out.stopped_by_limit = true;
-                    break;
-                }
-                refresh_due = true;
-                next_refresh += kRefreshEvery;
-                event_at = next_event();
+            if (avance >= max_attempts) [[unlikely]] {
+                out.stopped_by_limit = true;
+                break;
             }
-            avance += attempt;
+            ++avance;
             const std::uint64_t cand = avail & free;
-            bool ok;
-            std::uint64_t taken;  // the square moved to, as a bit (0: none)
-            if constexpr (Detect) {
-                // Free neighbours left with a single way in (the step back
-                // onto h has just given each neighbour of h its 1 back): any
-                // move but onto them cuts them off. One such square can only
-                // be the move; two or more refuse every move.
-                const std::uint64_t ones =
-                    back ? ~counts.at_least[0] : counts.at_least[0] & ~counts.at_least[1];
-                const std::uint64_t lonely = ones & row & free;
-                const bool none = lonely == 0;
-                const bool single = (lonely & (lonely - 1)) == 0;
-                ok = none ? cand != 0 : single & ((cand & lonely) != 0);
-                taken = (none ? cand & (std::uint64_t{0} - cand) : lonely) & all_if(ok);
-                // A refused scan leaves its last candidate as the destination.
-                const int next = lowest(taken);
-                destination[pick(ok | (cand != 0), h, kSink)] = ok ? next : highest(cand);
-                contrainte_[pick(ok, h, kSink)] = slot_of_[h][next];
-                // Net change of the counts of h's neighbours: +1 for the step
-                // back, -1 for an accepted move.
-                counts.shift(row & all_if(back & !ok), row & all_if(ok & !back));
-            } else {
-                ok = cand != 0;
+            // Free neighbours of h with a single way in: any move but onto
+            // them cuts them off. One such square can only be the move; two
+            // or more refuse every move.
+            const std::uint64_t lonely = counts.at_least[0] & ~counts.at_least[1] & row & free;
+            std::uint64_t taken = 0;
+            if (lonely == 0) {
                 taken = cand & (std::uint64_t{0} - cand);
-                destination[pick(ok, h, kSink)] = lowest(taken);
-                moved_from |= (std::uint64_t{1} << h) & all_if(ok);
+            } else if ((lonely & (lonely - 1)) == 0) {
+                taken = lonely & cand;
             }
-            const int next = lowest(taken);
-            const std::uint64_t next_row = knight_moves(taken);
-            // Both ways on are worked out and one is picked, so that the
-            // outcome of the move costs no jump.
-            const int from = pick(ok, h, kSink);
-            const int to = pick(ok, next, kSink);
-            rest[from] = row & ~((taken << 1) - 1) & ~taken;
-            origine[to] = h;
-            index[to] = depth + 1;
-            free = (free & ~taken) | ((std::uint64_t{1} << h) & ~all_if(ok));
-            const int par_par = square_or_nowhere(origine[par]);
-            const std::uint64_t par_rest = rest[par];
-            const std::uint64_t par_row = row_of[par];
-            // Masks rather than conditions: with no move, taken and next_row
-            // are 0 and the step back's values come through.
-            const std::uint64_t back_mask = ~all_if(ok);
-            const int ok_int = -static_cast<int>(ok);
-            const int new_h = (next & ok_int) | (par & ~ok_int);
-            par = (h & ok_int) | (par_par & ~ok_int);
-            h = new_h;
-            avail = next_row | (par_rest & back_mask);
-            row = next_row | (par_row & back_mask);
-            depth += -1 - 2 * ok_int;  // +1 forward, -1 back
-            back = !ok;
-
-            if ((ok & (depth >= watch)) | refresh_due | (h == kNowhere)) [[unlikely]] {
-                if (ok & (depth > m.max_index)) {
-                    show_max_index(m, static_cast<std::int16_t>(depth));
-                    watch = std::min(target, m.max_index + 1);
+            if (taken != 0) {
+                const int n = lowest(taken);
+                destination[h] = n;
+                contrainte_[h] = slot_of_[h][n];
+                rest[h] = avail & ~((taken << 1) - 1);
+                origine[n] = h;
+                index[n] = depth + 1;
+                counts.shift(0, row);
+                free &= ~taken;
+                ++depth;
+                h = n;
+                row = knight_moves(taken);
+                avail = row;
+                if (depth >= watch) [[unlikely]] {
+                    if (depth > m.max_index) {
+                        show_max_index(m, static_cast<std::int16_t>(depth));
+                        watch = std::min(target, m.max_index + 1);
+                    }
+                    if (depth >= target) {
+                        if (avance == next_refresh) show_time(m);
+                        break;
+                    }
                 }
-                if (refresh_due) {
-                    refresh_due = false;
-                    show_time(m);
-                }
-                if (ok & (depth >= target)) break;
-                if (h == kNowhere) {
+            } else {
+                // Every candidate refused: the last one tried stays as the
+                // destination. Then the walk back, each step back (blocage)
+                // giving the neighbours of its square their 1 back.
+                if (cand != 0) destination[h] = highest(cand);
+                do {
+                    free |= std::uint64_t{1} << h;
+                    h = origine[h];
+                    --depth;
+                    if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
+                        break;
+                    ++recule;
+                    row = neighbours_[h];
+                    counts.shift(row, 0);
+                    avail = rest[h];
+                } while (avail == 0);
+                if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
                     out.start_exhausted = true;
                     break;
                 }
+            }
+            if (avance == next_refresh) [[unlikely]] {
+                next_refresh += kRefreshEvery;
+                show_time(m);
             }
         }
     }
@@ -378,10 +332,7 @@ SearchKernel::Outcome SearchKernel::run_ascending(Module1& m, int head, int targ
         index_[n] = static_cast<std::int16_t>(index[n]);
         origine_[n] = static_cast<std::int16_t>(origine[n]);
         destination_[n] = static_cast<std::int16_t>(destination[n]);
-        // Without the dead-end test a move out of a square is always to its
-        // destination, so the slot follows from it.
-        if (!Detect && ((moved_from >> n) & 1u)) contrainte_[n] = slot_of_[n][destination[n]];
-        if constexpr (Detect) count_[n] = static_cast<std::int16_t>(counts.count(n));
+        count_[n] = static_cast<std::int16_t>(counts.count(n));
     }
     free_ = free;
     out.avance = avance;
@@ -393,8 +344,14 @@ template <bool Detect, bool Live>
 SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::uint64_t avance,
                                         std::uint64_t recule, double limit) {
     if constexpr (!Live) {
-        if (ascending_ && counts_fit_)
-            return run_ascending<Detect>(m, head, target, avance, recule, limit);
+        if (ascending_ && counts_fit_) {
+            const std::uint64_t max_attempts =
+                limit < 0.0
+                    ? UINT64_MAX
+                    : (limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit)));
+            if constexpr (Detect) return run_detect(m, head, target, avance, recule, max_attempts);
+            return run_plain(m, head, target, avance, recule, max_attempts);
+        }
     }
     FormOps& ui = m.ui();
     Outcome out;

@@ -9,12 +9,13 @@
 // back to the board, so the board, the counters and every call made on the
 // form are exactly those of the square-by-square procedure.
 //
-// When the neighbour rows are in ascending square order (the accessibility
-// ordering is off) and nothing is drawn square by square, a slot is the same
-// as a square number above the last one taken, so the whole loop runs on
-// bitboards without a single data-dependent branch: a step forward and a step
-// back are one and the same sequence of instructions, and the dead-end test
-// keeps the accessibility counts as four bit planes.
+// When the neighbour rows are the knight moves in ascending square order (the
+// accessibility ordering is off) and nothing is drawn square by square, the
+// slots of a row left after the last move are simply the neighbours above the
+// square it went to, so the loop runs on bitboards alone: the next head's row
+// is computed by shifts, the squares left to try at a square are one word
+// saved when it moves, a move into a dead end is settled at once, and the
+// dead-end test keeps the accessibility counts as unary bit planes.
 
 #include <cstdint>
 
@@ -47,22 +48,20 @@ public:
 private:
     Outcome run_plain(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
                       std::uint64_t max_attempts);
-    template <bool Detect>
-    Outcome run_ascending(Module1& m, int head, int target, std::uint64_t avance,
-                          std::uint64_t recule, double limit);
+    Outcome run_detect(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
+                       std::uint64_t max_attempts);
 
-    static constexpr int kSink = 64;  // write target of the steps that write nothing
     bool ascending_ = true;           // every row in ascending square order
-    bool counts_fit_ = true;          // every count in 0..15 (four bit planes)
-    std::uint64_t neighbours_[65]{};  // bit mask of each square's row
+    bool counts_fit_ = true;          // every count in 0..8 (the unary planes)
+    std::uint64_t neighbours_[64]{};  // bit mask of each square's row
     std::int16_t slot_of_[64][64]{};  // slot of square n in the row of square h
     std::uint64_t free_ = 0;          // bit n: square n is free
     std::uint8_t row_[64][9]{};
     std::uint8_t len_[64]{};
-    std::int16_t index_[65]{};
-    std::int16_t origine_[65]{};
-    std::int16_t destination_[65]{};
-    std::int16_t contrainte_[65]{};
+    std::int16_t index_[64]{};
+    std::int16_t origine_[64]{};
+    std::int16_t destination_[64]{};
+    std::int16_t contrainte_[64]{};
     std::int16_t count_[64]{};
 };
 

@@ -44,13 +44,11 @@ void Module1::search_tour(std::int16_t start) {
     SearchKernel::Outcome out;
     const bool live = realtime_flag != 0 && ui_.drawsSquaresLive();
     if (detect_flag == 1) {
-        out = live
-                  ? kernel.run<true, true>(*this, start, target, av0, rec0, attempt_limit)
-                  : kernel.run<true, false>(*this, start, target, av0, rec0, attempt_limit);
+        out = live ? kernel.run<true, true>(*this, start, target, av0, rec0, attempt_limit)
+                   : kernel.run<true, false>(*this, start, target, av0, rec0, attempt_limit);
     } else {
-        out = realtime_flag != 0
-                  ? kernel.run<false, true>(*this, start, target, av0, rec0, attempt_limit)
-                  : kernel.run<false, false>(*this, start, target, av0, rec0, attempt_limit);
+        out = live ? kernel.run<false, true>(*this, start, target, av0, rec0, attempt_limit)
+                   : kernel.run<false, false>(*this, start, target, av0, rec0, attempt_limit);
     }
     kernel.store(*this);
     avance = static_cast<double>(out.avance);
