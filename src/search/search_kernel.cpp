@@ -122,6 +122,60 @@ void SearchKernel::store(Module1& m) const {
     }
 }
 
+// What the two bitboard loops show on the form as they go: "indice max" when
+// the head reaches a new highest step, the time at every 8000th attempt.
+class Progress {
+public:
+    Progress(Module1& m, int target, std::uint64_t avance, std::uint64_t max_attempts)
+        : m_(m),
+          target_(target),
+          max_attempts_(max_attempts),
+          next_refresh_(avance - avance % kRefreshEvery + kRefreshEvery) {
+        update();
+    }
+    // Below this step and this attempt count nothing needs showing: a dead
+    // end can be settled in one go.
+    int watch() const { return watch_; }
+    std::uint64_t quiet_below() const { return quiet_below_; }
+
+    // The end of an iteration whose move reached step depth; true when that
+    // is the target.
+    bool moved_to(int depth, std::uint64_t avance) {
+        if (depth >= watch_) [[unlikely]] {
+            if (depth > m_.max_index) {
+                show_max_index(m_, static_cast<std::int16_t>(depth));
+                update();
+            }
+            if (depth >= target_) {
+                if (avance == next_refresh_) show_time(m_);
+                return true;
+            }
+        }
+        stepped(avance);
+        return false;
+    }
+    // The end of any other iteration.
+    void stepped(std::uint64_t avance) {
+        if (avance == next_refresh_) [[unlikely]] {
+            next_refresh_ += kRefreshEvery;
+            update();
+            show_time(m_);
+        }
+    }
+
+private:
+    void update() {
+        watch_ = std::min(target_, m_.max_index + 1);
+        quiet_below_ = std::min(max_attempts_, next_refresh_ - 1);
+    }
+    Module1& m_;
+    const int target_;
+    const std::uint64_t max_attempts_;
+    std::uint64_t next_refresh_;
+    int watch_ = 0;
+    std::uint64_t quiet_below_ = 0;
+};
+
 // The plain search (no dead-end test) on bitboards. Unlike the search with
 // the test it keeps its jumps: a step forward and the walk back are cheap
 // enough that the processor's guesses pay. A move onto a square with no free
@@ -131,11 +185,7 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                                               std::uint64_t avance, std::uint64_t recule,
                                               std::uint64_t max_attempts) {
     Outcome out;
-    std::uint64_t next_refresh = avance - avance % kRefreshEvery + kRefreshEvery;
-    // Below this attempt count a dead end can be settled in one go: neither
-    // of its two attempts meets the limit or a refresh of the time.
-    std::uint64_t settle_below = std::min(max_attempts, next_refresh - 1);
-    int watch = std::min(target, m.max_index + 1);
+    Progress progress(m, target, avance, max_attempts);
 
     int index[64], origine[64], destination[64];
     std::uint64_t rest[64]{};  // neighbours left to try when the knight comes back
@@ -168,8 +218,8 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                 origine[n] = h;
                 index[n] = depth + 1;
                 const std::uint64_t next_row = knight_moves(taken);
-                if (((next_row & free & ~taken) == 0) & (depth + 1 < watch) &
-                    (avance < settle_below)) {
+                if (((next_row & free & ~taken) == 0) & (depth + 1 < progress.watch()) &
+                    (avance < progress.quiet_below())) {
                     // A dead end: the attempt from n fails, n is freed again
                     // and the knight steps back onto h.
                     ++avance;
@@ -182,21 +232,7 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                     ++depth;
                     h = n;
                     avail = next_row;
-                    if (depth >= watch) [[unlikely]] {
-                        if (depth > m.max_index) {
-                            show_max_index(m, static_cast<std::int16_t>(depth));
-                            watch = std::min(target, m.max_index + 1);
-                        }
-                        if (depth >= target) {
-                            if (avance == next_refresh) show_time(m);
-                            break;
-                        }
-                    }
-                    if (avance == next_refresh) [[unlikely]] {
-                        next_refresh += kRefreshEvery;
-                        settle_below = std::min(max_attempts, next_refresh - 1);
-                        show_time(m);
-                    }
+                    if (progress.moved_to(depth, avance)) break;
                     continue;
                 }
             }
@@ -215,11 +251,7 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                 out.start_exhausted = true;
                 break;
             }
-            if (avance == next_refresh) [[unlikely]] {
-                next_refresh += kRefreshEvery;
-                settle_below = std::min(max_attempts, next_refresh - 1);
-                show_time(m);
-            }
+            progress.stepped(avance);
         }
     }
     for (int n = 0; n < kSquares; ++n) {
@@ -243,8 +275,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                                                std::uint64_t avance, std::uint64_t recule,
                                                std::uint64_t max_attempts) {
     Outcome out;
-    std::uint64_t next_refresh = avance - avance % kRefreshEvery + kRefreshEvery;
-    int watch = std::min(target, m.max_index + 1);
+    Progress progress(m, target, avance, max_attempts);
 
     int index[64], origine[64], destination[64];
     std::uint64_t rest[64]{};
@@ -291,16 +322,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 h = n;
                 row = knight_moves(taken);
                 avail = row;
-                if (depth >= watch) [[unlikely]] {
-                    if (depth > m.max_index) {
-                        show_max_index(m, static_cast<std::int16_t>(depth));
-                        watch = std::min(target, m.max_index + 1);
-                    }
-                    if (depth >= target) {
-                        if (avance == next_refresh) show_time(m);
-                        break;
-                    }
-                }
+                if (progress.moved_to(depth, avance)) break;
             } else {
                 // Every candidate refused: the last one tried stays as the
                 // destination. Then the walk back, each step back (blocage)
@@ -321,10 +343,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                     out.start_exhausted = true;
                     break;
                 }
-            }
-            if (avance == next_refresh) [[unlikely]] {
-                next_refresh += kRefreshEvery;
-                show_time(m);
+                progress.stepped(avance);
             }
         }
     }
