@@ -67,6 +67,7 @@ public:
     Colour backColour() const { return back_value_; }
     QColor foreQColor() const { return QColor::fromRgb(fore_); }
     QColor backQColor() const { return QColor::fromRgb(back_); }
+    const QFont& captionFont() const { return art_.font(); }
 
     // Paints the square at once, while the caller still runs.
     void refresh() { repaint(); }

@@ -1,0 +1,100 @@
+#pragma once
+// A main window for the GUI tests: shown, with the file dialog, the error
+// box, the pause and the end of the program replaced by recorders, so that
+// no test opens a real dialog, waits or quits.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringList>
+#include <QTest>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "board/module1.h"
+#include "ui/headless_form.h"
+#include "ui/qt/controls.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/opt_aff_dlg.h"
+#include "ui/qt/opt_find_dlg.h"
+#include "ui/qt/square_label.h"
+
+namespace pdc::test {
+
+struct Window {
+    Form1 form;
+    std::vector<int> pauses;
+    std::vector<bool> file_requests;  // true: save dialog
+    std::deque<std::string> file_answers;
+    std::vector<QString> errors;
+    int quits = 0;
+
+    Window() {
+        form.pause = [this](int ms) { pauses.push_back(ms); };
+        form.choose_file = [this](bool save) {
+            file_requests.push_back(save);
+            if (file_answers.empty()) return std::string();
+            std::string name = file_answers.front();
+            file_answers.pop_front();
+            return name;
+        };
+        form.show_file_error = [this](const QString& message) { errors.push_back(message); };
+        form.end_program = [this] { ++quits; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+
+    SquareLabel& square(int n) { return *form.Label1[static_cast<std::size_t>(n)]; }
+
+    QStringList captions() const {
+        QStringList all;
+        for (const SquareLabel* s : form.Label1) all << QString::fromStdString(s->caption());
+        return all;
+    }
+
+    // Types a new target into "Objectif" as the user does.
+    void typeTarget(const QString& text) {
+        form.Text2->selectAll();
+        QTest::keyClick(form.Text2, Qt::Key_Delete);
+        QTest::keyClicks(form.Text2, text);
+    }
+
+    void untickLiveDisplay() {
+        if (form.Check1->isChecked()) QTest::mouseClick(form.Check1, Qt::LeftButton);
+    }
+};
+
+inline void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+inline QString selected(const QListWidget* list) {
+    const auto items = list->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+// The same run on the headless form, for comparison: the search options as
+// given, the start square and target of the window.
+struct HeadlessRun {
+    HeadlessForm form;
+    HeadlessRun(int start, const std::string& target, bool live, bool intelligent = true,
+                bool excentre = true) {
+        form.setCheckValue(CheckBox::Intelligent, intelligent ? 1 : 0);
+        form.setCheckValue(CheckBox::Excentre, excentre ? 1 : 0);
+        form.engine.form_load();
+        form.setText(TextBox::Text2, target);
+        form.setCheckValue(CheckBox::Check1, live ? 1 : 0);
+        form.setListIndex(ListBox::InitColonne, start % 8);
+        form.setListIndex(ListBox::InitLigne, start / 8);
+        form.engine.command1_click();
+    }
+    QStringList captions() const {
+        QStringList all;
+        for (int n = 0; n < kSquares; ++n) all << QString::fromStdString(form.square(n).caption);
+        return all;
+    }
+};
+
+}  // namespace pdc::test

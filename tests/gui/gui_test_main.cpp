@@ -1,0 +1,16 @@
+// The GUI tests: the main window and the option dialogs, in one program run
+// with the offscreen platform and, when available, under Xvfb.
+
+#include <QApplication>
+
+int run_main_window_tests(int argc, char** argv);
+int run_option_dialogs_tests(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    int failures = 0;
+    failures += run_main_window_tests(argc, argv);
+    failures += run_option_dialogs_tests(argc, argv);
+    return failures == 0 ? 0 : 1;
+}
