@@ -1,12 +1,19 @@
-// Forward attempts per second of the engine, against the plain implementation
-// of the tests, on runs whose counters are fixed by the rules.
+// Forward attempts per second of the engine against the plain implementation
+// of the tests (compiled with the same flags), on runs whose counters are
+// fixed by the rules; each ratio is measured side by side in one benchmark.
+//
+//  plain      A1 to 64, no dead-end test, no ordering (about 30 million attempts)
+//  detection  A1 to 64, dead-end test on, no ordering (about 0.7 million)
+//  defaults   every start square to 64, both options on
+//
+// Engine runs are made as the companion command makes them: a headless form,
+// "affichage TR" ticked. allocs_in_search counts the heap allocations made
+// between "Begin simulation" and the end of the run (the Reset included).
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <chrono>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "alloc_counter.h"
@@ -15,92 +22,109 @@
 
 namespace {
 
-using bench::g_allocations;
-
 struct Workload {
     int start;
     bool detection;
     bool ordering;
-    bool live = true;  // "affichage TR" ticked, as the companion command runs
 };
 
-// A headless run as the companion command makes it (live display ticked).
-struct Prepared {
-    pdc::HeadlessForm form;
-    explicit Prepared(const Workload& w) {
-        form.setCheckValue(pdc::CheckBox::Intelligent, w.detection ? 1 : 0);
-        form.setCheckValue(pdc::CheckBox::Excentre, w.ordering ? 1 : 0);
-        form.engine.form_load();
-        form.setCheckValue(pdc::CheckBox::Check1, w.live ? 1 : 0);
-        form.setText(pdc::TextBox::Text2, "64");
-        form.engine.label1_click(static_cast<std::int16_t>(w.start));
-    }
+struct Timed {
+    double seconds = 0;
+    double attempts = 0;
+    long allocations = 0;
 };
 
-void report(benchmark::State& state, double attempts, long allocations_in_runs) {
-    state.counters["avance"] = benchmark::Counter(attempts, benchmark::Counter::kIsRate);
-    state.counters["ns_per_avance"] =
-        benchmark::Counter(attempts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_avance"] = state.counters["ns_per_avance"].value * 1e9;
-    state.counters["allocs_in_search"] = static_cast<double>(allocations_in_runs) /
-                                         static_cast<double>(state.iterations());
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-void engine_run(benchmark::State& state, Workload w) {
-    double attempts = 0;
-    long allocations = 0;
+// One engine run; only "Begin simulation" is timed.
+Timed engine_run(const Workload& w) {
+    auto form = std::make_unique<pdc::HeadlessForm>();
+    form->setCheckValue(pdc::CheckBox::Intelligent, w.detection ? 1 : 0);
+    form->setCheckValue(pdc::CheckBox::Excentre, w.ordering ? 1 : 0);
+    form->engine.form_load();
+    form->setText(pdc::TextBox::Text2, "64");
+    form->engine.label1_click(static_cast<std::int16_t>(w.start));
+    const long before = bench::g_allocations.load();
+    const double t0 = now();
+    form->engine.command1_click();
+    const double t1 = now();
+    return {t1 - t0, form->engine.avance, bench::g_allocations.load() - before};
+}
+
+Timed literal_run(const Workload& w) {
+    const double t0 = now();
+    const literal::Result r = literal::run(w.start, "64", w.detection, w.ordering);
+    const double t1 = now();
+    benchmark::DoNotOptimize(r.recule);
+    return {t1 - t0, r.avance, 0};
+}
+
+double ns_per(const Timed& t) {
+    return t.seconds * 1e9 / t.attempts;
+}
+
+void add(Timed& sum, const Timed& t) {
+    sum.seconds += t.seconds;
+    sum.attempts += t.attempts;
+    sum.allocations += t.allocations;
+}
+
+void engine_against_literal(benchmark::State& state, Workload w) {
+    Timed engine, plain_one;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto prepared = std::make_unique<Prepared>(w);
-        // Reset runs before the search loop; count only what follows it.
-        prepared->form.engine.reset_click();
-        state.ResumeTiming();
-        const long before = g_allocations.load();
-        prepared->form.engine.command1_click();
-        allocations += g_allocations.load() - before;
-        attempts += prepared->form.engine.avance;
-        benchmark::DoNotOptimize(prepared->form.engine.recule);
+        const Timed e = engine_run(w);
+        const Timed l = literal_run(w);
+        if (e.attempts != l.attempts) state.SkipWithError("engine and literal counters differ");
+        add(engine, e);
+        add(plain_one, l);
     }
-    report(state, attempts, allocations);
+    state.counters["avance"] = benchmark::Counter(engine.attempts, benchmark::Counter::kIsRate);
+    state.counters["engine_ns_per_avance"] = ns_per(engine);
+    state.counters["literal_ns_per_avance"] = ns_per(plain_one);
+    state.counters["speedup"] = ns_per(plain_one) / ns_per(engine);
+    state.counters["allocs_in_search"] =
+        static_cast<double>(engine.allocations) / static_cast<double>(state.iterations());
 }
 
-void literal_run(benchmark::State& state, Workload w) {
-    double attempts = 0;
+// The cost of a forward attempt with the dead-end test against the plain
+// search, both on the engine, side by side.
+void detection_against_plain(benchmark::State& state) {
+    Timed detect, plain;
     for (auto _ : state) {
-        const literal::Result r = literal::run(w.start, "64", w.detection, w.ordering);
-        attempts += r.avance;
-        benchmark::DoNotOptimize(r.recule);
+        add(detect, engine_run({0, true, false}));
+        add(plain, engine_run({0, false, false}));
     }
-    report(state, attempts, 0);
+    state.counters["detection_ns_per_avance"] = ns_per(detect);
+    state.counters["plain_ns_per_avance"] = ns_per(plain);
+    state.counters["detection_over_plain"] = ns_per(detect) / ns_per(plain);
 }
 
-void engine_defaults_all_squares(benchmark::State& state) {
-    double attempts = 0;
-    long allocations = 0;
+void defaults_all_squares(benchmark::State& state) {
+    Timed engine, plain_one;
     for (auto _ : state) {
         for (int s = 0; s < 64; ++s) {
-            state.PauseTiming();
-            auto prepared = std::make_unique<Prepared>(Workload{s, true, true});
-            state.ResumeTiming();
-            const long before = g_allocations.load();
-            prepared->form.engine.command1_click();
-            allocations += g_allocations.load() - before;
-            attempts += prepared->form.engine.avance;
+            add(engine, engine_run({s, true, true}));
+            add(plain_one, literal_run({s, true, true}));
         }
     }
-    report(state, attempts, allocations);
+    state.counters["avance"] = benchmark::Counter(engine.attempts, benchmark::Counter::kIsRate);
+    state.counters["engine_ns_per_avance"] = ns_per(engine);
+    state.counters["literal_ns_per_avance"] = ns_per(plain_one);
+    state.counters["speedup"] = ns_per(plain_one) / ns_per(engine);
+    state.counters["allocs_in_search"] =
+        static_cast<double>(engine.allocations) / static_cast<double>(state.iterations() * 64);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(engine_run, plain, Workload{0, false, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engine_run, plain_unticked, Workload{0, false, false, false})
+BENCHMARK_CAPTURE(engine_against_literal, plain, Workload{0, false, false})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(literal_run, plain, Workload{0, false, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engine_run, detection, Workload{0, true, false})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engine_run, detection_unticked, Workload{0, true, false, false})
+BENCHMARK_CAPTURE(engine_against_literal, detection, Workload{0, true, false})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(literal_run, detection, Workload{0, true, false})->Unit(benchmark::kMillisecond);
-BENCHMARK(engine_defaults_all_squares)->Unit(benchmark::kMillisecond);
+BENCHMARK(detection_against_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(defaults_all_squares)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,38 +14,10 @@ constexpr std::uint64_t kRefreshEvery = 8000;
 inline bool is_free(std::uint64_t free, int n) {
     return (free >> n) & 1u;
 }
-}  // namespace
 
-namespace {
-// Accessibility counts as unary bit planes: bit n of at_least[k - 1] is set
-// when the count of square n is k or more (counts never exceed 8). Raising or
-// lowering the counts of a whole set of squares by one shifts the planes into
-// each other, every plane at once, with no carry to ripple.
-struct CountPlanes {
-    static constexpr int kPlanes = 8;
-    std::uint64_t at_least[kPlanes]{};
-
-    explicit CountPlanes(const std::int16_t* counts) {
-        for (int n = 0; n < kSquares; ++n)
-            for (int k = 0; k < counts[n] && k < kPlanes; ++k) at_least[k] |= std::uint64_t{1} << n;
-    }
-    int count(int n) const {
-        int c = 0;
-        for (std::uint64_t plane : at_least) c += static_cast<int>((plane >> n) & 1u);
-        return c;
-    }
-    // +1 on the squares of up, -1 on those of down (the two sets are disjoint).
-    void shift(std::uint64_t up, std::uint64_t down) {
-        const std::uint64_t keep = ~(up | down);
-        std::uint64_t below = ~std::uint64_t{0};
-        for (int k = 0; k < kPlanes; ++k) {
-            const std::uint64_t above = k + 1 < kPlanes ? at_least[k + 1] : 0;
-            const std::uint64_t now = at_least[k];
-            at_least[k] = (now & keep) | (below & up) | (above & down);
-            below = now;
-        }
-    }
-};
+inline bool on_board(int n) {
+    return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares);
+}
 
 // Lowest and highest set bit of x, for x not empty (std::countr_zero would
 // add a test for zero that the callers do not need).
@@ -105,8 +77,15 @@ SearchKernel::SearchKernel(const Module1& m) {
         // The bitboard loops compute a head's row from its square: the row
         // must be exactly its knight moves.
         if (neighbours_[n] != knight_moves(std::uint64_t{1} << n)) ascending_ = false;
-        if (sq.nborigine < 0 || sq.nborigine > 8) counts_fit_ = false;
     }
+}
+
+bool SearchKernel::counts_follow_board(int head) const {
+    if (!on_board(head)) return false;
+    const std::uint64_t open = free_ | (std::uint64_t{1} << head);
+    for (int n = 0; n < kSquares; ++n)
+        if (count_[n] != std::popcount(neighbours_[n] & open)) return false;
+    return true;
 }
 
 void SearchKernel::store(Module1& m) const {
@@ -284,7 +263,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
         origine[n] = origine_[n];
         destination[n] = destination_[n];
     }
-    CountPlanes counts(count_);
     std::uint64_t free = free_;
     int h = head;
     int depth = index[h];
@@ -299,10 +277,12 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
             }
             ++avance;
             const std::uint64_t cand = avail & free;
-            // Free neighbours of h with a single way in: any move but onto
-            // them cuts them off. One such square can only be the move; two
-            // or more refuse every move.
-            const std::uint64_t lonely = counts.at_least[0] & ~counts.at_least[1] & row & free;
+            // Free neighbours of h with no free neighbour of their own: h is
+            // their only way in (their count is 1), so any move but onto them
+            // cuts them off. One such square can only be the move; two or
+            // more refuse every move. A square has a free neighbour exactly
+            // when a free square is a knight move away from it.
+            const std::uint64_t lonely = row & free & ~knight_moves(free);
             std::uint64_t taken = 0;
             if (lonely == 0) {
                 taken = cand & (std::uint64_t{0} - cand);
@@ -316,7 +296,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 rest[h] = avail & ~((taken << 1) - 1);
                 origine[n] = h;
                 index[n] = depth + 1;
-                counts.shift(0, row);
                 free &= ~taken;
                 ++depth;
                 h = n;
@@ -325,8 +304,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 if (progress.moved_to(depth, avance)) break;
             } else {
                 // Every candidate refused: the last one tried stays as the
-                // destination. Then the walk back, each step back (blocage)
-                // giving the neighbours of its square their 1 back.
+                // destination. Then the walk back.
                 if (cand != 0) destination[h] = highest(cand);
                 do {
                     free |= std::uint64_t{1} << h;
@@ -336,7 +314,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                         break;
                     ++recule;
                     row = neighbours_[h];
-                    counts.shift(row, 0);
                     avail = rest[h];
                 } while (avail == 0);
                 if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
@@ -351,7 +328,10 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
         index_[n] = static_cast<std::int16_t>(index[n]);
         origine_[n] = static_cast<std::int16_t>(origine[n]);
         destination_[n] = static_cast<std::int16_t>(destination[n]);
-        count_[n] = static_cast<std::int16_t>(counts.count(n));
+        // The counts as the step-by-step bookkeeping leaves them: the
+        // neighbours that are free or the head.
+        const std::uint64_t open = free | (on_board(h) ? std::uint64_t{1} << h : 0);
+        count_[n] = static_cast<std::int16_t>(std::popcount(neighbours_[n] & open));
     }
     free_ = free;
     out.avance = avance;
@@ -363,13 +343,17 @@ template <bool Detect, bool Live>
 SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::uint64_t avance,
                                         std::uint64_t recule, double limit) {
     if constexpr (!Live) {
-        if (ascending_ && counts_fit_) {
+        if (ascending_) {
             const std::uint64_t max_attempts =
                 limit < 0.0
                     ? UINT64_MAX
                     : (limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit)));
-            if constexpr (Detect) return run_detect(m, head, target, avance, recule, max_attempts);
-            return run_plain(m, head, target, avance, recule, max_attempts);
+            if constexpr (Detect) {
+                if (counts_follow_board(head))
+                    return run_detect(m, head, target, avance, recule, max_attempts);
+            } else {
+                return run_plain(m, head, target, avance, recule, max_attempts);
+            }
         }
     }
     FormOps& ui = m.ui();

@@ -15,7 +15,9 @@
 // square it went to, so the loop runs on bitboards alone: the next head's row
 // is computed by shifts, the squares left to try at a square are one word
 // saved when it moves, a move into a dead end is settled at once, and the
-// dead-end test keeps the accessibility counts as unary bit planes.
+// dead-end test needs no counts at all while it runs: a free neighbour of the
+// head is cut off by a move exactly when no free square is a knight move away
+// from it, which one shift of the whole free board tells.
 
 #include <cstdint>
 
@@ -48,11 +50,13 @@ public:
 private:
     Outcome run_plain(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
                       std::uint64_t max_attempts);
+    // True when every count is what the dead-end bookkeeping keeps between
+    // two moves: the square's neighbours that are free or the head.
+    bool counts_follow_board(int head) const;
     Outcome run_detect(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
                        std::uint64_t max_attempts);
 
     bool ascending_ = true;           // every row in ascending square order
-    bool counts_fit_ = true;          // every count in 0..8 (the unary planes)
     std::uint64_t neighbours_[64]{};  // bit mask of each square's row
     std::int16_t slot_of_[64][64]{};  // slot of square n in the row of square h
     std::uint64_t free_ = 0;          // bit n: square n is free
