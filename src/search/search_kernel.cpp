@@ -248,8 +248,9 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
 }
 
 // The search with the dead-end test on bitboards, in the same jumping style
-// as run_plain; the accessibility counts are kept as unary planes, so that
-// "the free neighbours of the head with a single way in" is one expression.
+// as run_plain. The two loops are kept apart on purpose: one function for
+// both, with the differences behind compile-time switches, measured 7 % slower
+// on each.
 SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                                                std::uint64_t avance, std::uint64_t recule,
                                                std::uint64_t max_attempts) {
