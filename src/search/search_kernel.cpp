@@ -166,13 +166,14 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
     Outcome out;
     Progress progress(m, target, avance, max_attempts);
 
+    // destination[] starts at -1: a square that makes no move in this run
+    // keeps the destination and the slot it had.
     int index[64], origine[64], destination[64];
     std::uint64_t rest[64]{};  // neighbours left to try when the knight comes back
-    std::uint8_t moved[64]{};  // 1: the square made a move in this run
     for (int n = 0; n < kSquares; ++n) {
         index[n] = index_[n];
         origine[n] = origine_[n];
-        destination[n] = destination_[n];
+        destination[n] = -1;
     }
     std::uint64_t free = free_;
     int h = head;
@@ -193,11 +194,10 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                 const std::uint64_t left = avail & ~((taken << 1) - 1);
                 destination[h] = n;
                 rest[h] = left;
-                moved[h] = 1;
                 origine[n] = h;
                 index[n] = depth + 1;
-                const std::uint64_t next_row = knight_moves(taken);
-                if (((next_row & free & ~taken) == 0) & (depth + 1 < progress.watch()) &
+                const std::uint64_t next_row = neighbours_[n];
+                if (((next_row & free) == 0) & (depth + 1 < progress.watch()) &
                     (avance < progress.quiet_below())) {
                     // A dead end: the attempt from n fails, n is freed again
                     // and the knight steps back onto h.
@@ -236,10 +236,12 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
     for (int n = 0; n < kSquares; ++n) {
         index_[n] = static_cast<std::int16_t>(index[n]);
         origine_[n] = static_cast<std::int16_t>(origine[n]);
-        destination_[n] = static_cast<std::int16_t>(destination[n]);
         // A move out of a square is always to its destination, so the slot
         // follows from it.
-        if (moved[n]) contrainte_[n] = slot_of_[n][destination[n]];
+        if (destination[n] >= 0) {
+            destination_[n] = static_cast<std::int16_t>(destination[n]);
+            contrainte_[n] = slot_of_[n][destination[n]];
+        }
     }
     free_ = free;
     out.avance = avance;
@@ -300,7 +302,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 free &= ~taken;
                 ++depth;
                 h = n;
-                row = knight_moves(taken);
+                row = neighbours_[n];
                 avail = row;
                 if (progress.moved_to(depth, avance)) break;
             } else {
