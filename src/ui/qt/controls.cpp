@@ -62,28 +62,26 @@ SpeedSlider::SpeedSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setPageStep(1);
 }
 
-int SpeedSlider::valueAt(QPoint pos) const {
+SpeedSlider::Layout SpeedSlider::layout() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return {style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this),
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this),
+            option.upsideDown};
+}
+
+int SpeedSlider::valueAt(QPoint pos) const {
+    const Layout l = layout();
     return QStyle::sliderValueFromPosition(minimum(), maximum(),
-                                           pos.x() - groove.x() - handle.width() / 2,
-                                           groove.width() - handle.width(), option.upsideDown);
+                                           pos.x() - l.groove.x() - l.handle.width() / 2,
+                                           l.groove.width() - l.handle.width(), l.upside_down);
 }
 
 QPoint SpeedSlider::handleCentre(int value) const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const Layout l = layout();
     const int x = QStyle::sliderPositionFromValue(
-        minimum(), maximum(), value, groove.width() - handle.width(), option.upsideDown);
-    return QPoint(groove.x() + x + handle.width() / 2, handle.center().y());
+        minimum(), maximum(), value, l.groove.width() - l.handle.width(), l.upside_down);
+    return QPoint(l.groove.x() + x + l.handle.width() / 2, l.handle.center().y());
 }
 
 void SpeedSlider::mousePressEvent(QMouseEvent* event) {

@@ -50,6 +50,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The groove and the handle as the style lays them out now.
+    struct Layout {
+        QRect groove;
+        QRect handle;
+        bool upside_down = false;
+    };
+    Layout layout() const;
     int valueAt(QPoint pos) const;
 };
 
