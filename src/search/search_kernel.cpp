@@ -22,10 +22,10 @@ inline bool on_board(int n) {
 // Lowest and highest set bit of x, for x not empty (std::countr_zero would
 // add a test for zero that the callers do not need).
 inline int lowest(std::uint64_t x) {
-    return __builtin_ctzll(x | (std::uint64_t{1} << 63));
+    return __builtin_ctzll(x);
 }
 inline int highest(std::uint64_t x) {
-    return 63 - __builtin_clzll(x | 1u);
+    return 63 - __builtin_clzll(x);
 }
 
 [[gnu::noinline]] void show_max_index(Module1& m, std::int16_t reached) {
