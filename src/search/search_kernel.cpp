@@ -345,12 +345,11 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
 template <bool Detect, bool Live>
 SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::uint64_t avance,
                                         std::uint64_t recule, double limit) {
+    // No limit (negative) or one past any count: never reached.
+    const std::uint64_t max_attempts =
+        limit < 0.0 || limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit));
     if constexpr (!Live) {
         if (ascending_) {
-            const std::uint64_t max_attempts =
-                limit < 0.0
-                    ? UINT64_MAX
-                    : (limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit)));
             if constexpr (Detect) {
                 if (counts_follow_board(head))
                     return run_detect(m, head, target, avance, recule, max_attempts);
@@ -363,10 +362,6 @@ SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::u
     Outcome out;
     std::uint64_t free = free_;
     std::uint64_t until_refresh = kRefreshEvery - avance % kRefreshEvery;
-    const bool limited = limit >= 0.0;
-    const std::uint64_t max_attempts =
-        limited ? (limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit)))
-                : UINT64_MAX;
     unsigned tent = 0;
 
     auto show = [&](int n) {

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "board/module1.h"
 #include "search/search_kernel.h"
 #include "ui/convert.h"
