@@ -2,7 +2,9 @@
 // of the tests (compiled with the same flags), on runs whose counters are
 // fixed by the rules; each ratio is measured side by side in one benchmark.
 //
-//  plain      A1 to 64, no dead-end test, no ordering (about 30 million attempts)
+//  plain      A1 to 64, no dead-end test, no ordering (about 30 million attempts),
+//             on the threads the program starts (one per processor, at most
+//             eight), on two, and on one
 //  detection  A1 to 64, dead-end test on, no ordering (about 0.7 million)
 //  defaults   every start square to 64, both options on
 //
@@ -12,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "alloc_counter.h"
 #include "literal_search.h"
@@ -26,6 +30,7 @@ struct Workload {
     int start;
     bool detection;
     bool ordering;
+    unsigned threads = 0;  // 0: as many as the program starts
 };
 
 struct Timed {
@@ -45,6 +50,7 @@ Timed engine_run(const Workload& w) {
     form->setCheckValue(pdc::CheckBox::Intelligent, w.detection ? 1 : 0);
     form->setCheckValue(pdc::CheckBox::Excentre, w.ordering ? 1 : 0);
     form->engine.form_load();
+    if (w.threads != 0) form->engine.set_search_threads(w.threads);
     form->setText(pdc::TextBox::Text2, "64");
     form->engine.label1_click(static_cast<std::int16_t>(w.start));
     const long before = bench::g_allocations.load();
@@ -87,15 +93,17 @@ void engine_against_literal(benchmark::State& state, Workload w) {
     state.counters["speedup"] = ns_per(plain_one) / ns_per(engine);
     state.counters["allocs_in_search"] =
         static_cast<double>(engine.allocations) / static_cast<double>(state.iterations());
+    state.counters["threads"] = static_cast<double>(
+        w.threads != 0 ? w.threads : std::min(8u, std::thread::hardware_concurrency()));
 }
 
 // The cost of a forward attempt with the dead-end test against the plain
-// search, both on the engine, side by side.
+// search, both on the engine and on one thread, side by side.
 void detection_against_plain(benchmark::State& state) {
     Timed detect, plain;
     for (auto _ : state) {
         add(detect, engine_run({0, true, false}));
-        add(plain, engine_run({0, false, false}));
+        add(plain, engine_run({0, false, false, 1}));
     }
     state.counters["detection_ns_per_avance"] = ns_per(detect);
     state.counters["plain_ns_per_avance"] = ns_per(plain);
@@ -121,6 +129,10 @@ void defaults_all_squares(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(engine_against_literal, plain, Workload{0, false, false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engine_against_literal, plain_two_threads, Workload{0, false, false, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engine_against_literal, plain_one_thread, Workload{0, false, false, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engine_against_literal, detection, Workload{0, true, false})
     ->Unit(benchmark::kMillisecond);

@@ -91,6 +91,27 @@ TEST(Cli, MaxAttemptsStopsTheRunWithStatus3) {
     EXPECT_NE(o.out.find("\"avance\":5000,"), std::string::npos) << o.out;
 }
 
+TEST(Cli, ThreadsChangeNothingButTheTime) {
+    // B1 to 64 without either option: about 8.7 million attempts, long enough
+    // for the helper threads to join in.
+    auto without_time = [](std::string json) {
+        const auto at = json.find("\"temps\":");
+        return json.erase(at, json.find(',', at) - at);
+    };
+    const std::vector<std::string> run = {
+        "--start", "b1", "--target", "64", "--detection", "off", "--ordering", "off", "--json"};
+    auto with = [&](const char* threads) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--threads", threads});
+        const Outcome o = call(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        return without_time(o.out);
+    };
+    const std::string one = with("1");
+    EXPECT_NE(one.find("\"avance\":8653941,"), std::string::npos) << one;
+    EXPECT_EQ(with("4"), one);
+}
+
 TEST(Cli, UsageErrorsNameTheArgument) {
     struct Case {
         std::vector<std::string> args;
@@ -104,6 +125,8 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--ordering", "ON"}, "ON"},
         {{"--max-attempts", "-1"}, "-1"},
         {{"--max-attempts", "1x"}, "1x"},
+        {{"--threads", "0"}, "0"},
+        {{"--threads", "65"}, "65"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"extra"}, "extra"},
         {{"--json=1"}, "--json"},

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "board/ccase.h"
@@ -29,9 +30,21 @@ inline constexpr std::int16_t kEndOfRow = -1;
 
 using NeighbourRow = std::array<std::int16_t, 9>;
 
+class SearchPool;
+
+// How a long run of the plain search is shared out over the helper threads.
+// Only the speed depends on it, never a result.
+struct SearchSharing {
+    // Attempts made on this thread alone before the helpers join in.
+    std::uint64_t alone_for = std::uint64_t{1} << 20;
+    // The subtrees handed out to the helpers start at this step.
+    int split_depth = 40;
+};
+
 class Module1 {
 public:
-    explicit Module1(FormOps& ui) : ui_(ui) {}
+    explicit Module1(FormOps& ui);
+    ~Module1();
     Module1(const Module1&) = delete;
     Module1& operator=(const Module1&) = delete;
 
@@ -62,6 +75,14 @@ public:
     // Set by search_tour when the start square ran out of moves.
     bool start_exhausted = false;
 
+    // Threads that share out long runs of the plain search, this one
+    // included; 0 or 1: no helper. form_load starts one per processor, at
+    // most eight, so that no run has to start a thread.
+    void set_search_threads(unsigned threads);
+    unsigned search_threads() const;
+    SearchPool* search_pool() const { return pool_.get(); }
+    SearchSharing search_sharing;
+
     // Rebuilds the tables and resets the run (also loads the option dialogs).
     void init_board();
     // Reorders rows 0..63 of nb by ascending accessibility (stable).
@@ -85,6 +106,7 @@ public:
 
 private:
     FormOps& ui_;
+    std::unique_ptr<SearchPool> pool_;
 };
 
 // Back colour of the square of step c in the replay's gradient.

@@ -30,6 +30,8 @@ std::string square_name(int n) {
 }
 
 namespace {
+constexpr std::int64_t kMaxThreads = 64;
+
 std::optional<bool> parse_switch(const std::string& v) {
     if (v == "on") return true;
     if (v == "off") return false;
@@ -66,7 +68,7 @@ ParseResult parse(const std::vector<std::string>& args) {
         }
         const bool takes_value = arg == "--start" || arg == "--target" || arg == "--detection" ||
                                  arg == "--ordering" || arg == "--max-attempts" ||
-                                 arg == "--save" || arg == "--open";
+                                 arg == "--threads" || arg == "--save" || arg == "--open";
         if (!takes_value) {
             if (inline_value) return fail("option '" + arg + "' takes no value");
             if (arg == "--json")
@@ -101,6 +103,12 @@ ParseResult parse(const std::vector<std::string>& args) {
             const auto n = parse_count(value);
             if (!n) return fail("bad --max-attempts '" + value + "' (a whole number 0 or more)");
             r.options.max_attempts = *n;
+        } else if (arg == "--threads") {
+            const auto n = parse_count(value);
+            if (!n || *n < 1 || *n > kMaxThreads)
+                return fail("bad --threads '" + value + "' (a whole number 1 to " +
+                            std::to_string(kMaxThreads) + ")");
+            r.options.threads = static_cast<unsigned>(*n);
         } else if (arg == "--save") {
             if (value.empty()) return fail("bad --save '' (a file name)");
             r.options.save = value;
@@ -117,7 +125,8 @@ ParseResult parse(const std::vector<std::string>& args) {
 
 std::string usage() {
     return "Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
-           "                    [--ordering on|off] [--max-attempts N] [--save FILE] [--json]\n"
+           "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
+           "                    [--save FILE] [--json]\n"
            "       parcours-cli --open FILE [--json]\n"
            "\n"
            "Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
@@ -128,6 +137,9 @@ std::string usage() {
            "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
            "  --max-attempts N    give up once N forward attempts are made (exit status 3)\n"
+           "  --threads N         threads that share a long search without dead-end test\n"
+           "                      or ordering (default: one per processor, at most 8);\n"
+           "                      the results are the same for every N\n"
            "  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
            "                      would write (to FILE as given, no extension added); the\n"
            "                      run is printed even when the save fails (exit status 1)\n"

@@ -22,6 +22,7 @@ int search(const Options& o, std::ostream& out, std::ostream& err) {
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     Module1& m = form.engine;
     m.form_load();
+    if (o.threads) m.set_search_threads(*o.threads);
     if (o.max_attempts) m.attempt_limit = static_cast<double>(*o.max_attempts);
     form.setText(TextBox::Text2, o.target);
     m.label1_click(static_cast<std::int16_t>(o.start));

@@ -4,12 +4,15 @@
 #include <bit>
 #include <cmath>
 
+#include "search/parallel_search.h"
+#include "search/plain_walk.h"
+#include "search/progress.h"
 #include "ui/convert.h"
 
 namespace pdc {
 
 namespace {
-constexpr std::uint64_t kRefreshEvery = 8000;
+constexpr std::uint64_t kRefreshEvery = Progress::kRefreshEvery;
 
 inline bool is_free(std::uint64_t free, int n) {
     return (free >> n) & 1u;
@@ -19,38 +22,14 @@ inline bool on_board(int n) {
     return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares);
 }
 
-// Lowest and highest set bit of x, for x not empty (std::countr_zero would
-// add a test for zero that the callers do not need).
-inline int lowest(std::uint64_t x) {
-    return __builtin_ctzll(x);
-}
+using plain::lowest;
+
+// Highest set bit of x, for x not empty.
 inline int highest(std::uint64_t x) {
     return 63 - __builtin_clzll(x);
 }
 
-[[gnu::noinline]] void show_max_index(Module1& m, std::int16_t reached) {
-    m.max_index = reached;
-    m.ui().setText(TextBox::Text1, to_text(m.max_index));
-    m.ui().refreshText(TextBox::Text1);
-}
-
-[[gnu::noinline]] void show_time(Module1& m) {
-    m.t_elapsed = m.ui().timeOfDay() - m.t_start;
-    m.ui().setText(TextBox::Temps, time_text(m.t_elapsed));
-    m.ui().refreshText(TextBox::Temps);
-}
-
-// The knight moves from the squares of b, computed with shifts: the fastest
-// way from one head to the next is not to go through memory at all.
-inline std::uint64_t knight_moves(std::uint64_t b) {
-    const std::uint64_t l1 = (b >> 1) & 0x7f7f7f7f7f7f7f7full;
-    const std::uint64_t l2 = (b >> 2) & 0x3f3f3f3f3f3f3f3full;
-    const std::uint64_t r1 = (b << 1) & 0xfefefefefefefefeull;
-    const std::uint64_t r2 = (b << 2) & 0xfcfcfcfcfcfcfcfcull;
-    const std::uint64_t h1 = l1 | r1;
-    const std::uint64_t h2 = l2 | r2;
-    return (h1 << 16) | (h1 >> 16) | (h2 << 8) | (h2 >> 8);
-}
+using plain::knight_moves;
 }  // namespace
 
 SearchKernel::SearchKernel(const Module1& m) {
@@ -101,151 +80,51 @@ void SearchKernel::store(Module1& m) const {
     }
 }
 
-// What the two bitboard loops show on the form as they go: "indice max" when
-// the head reaches a new highest step, the time at every 8000th attempt.
-class Progress {
-public:
-    Progress(Module1& m, int target, std::uint64_t avance, std::uint64_t max_attempts)
-        : m_(m),
-          target_(target),
-          max_attempts_(max_attempts),
-          next_refresh_(avance - avance % kRefreshEvery + kRefreshEvery) {
-        update();
-    }
-    // Below this step and this attempt count nothing needs showing: a dead
-    // end can be settled in one go.
-    int watch() const { return watch_; }
-    std::uint64_t quiet_below() const { return quiet_below_; }
-
-    // The end of an iteration whose move reached step depth; true when that
-    // is the target.
-    bool moved_to(int depth, std::uint64_t avance) {
-        if (depth >= watch_) [[unlikely]] {
-            if (depth > m_.max_index) {
-                show_max_index(m_, static_cast<std::int16_t>(depth));
-                update();
-            }
-            if (depth >= target_) {
-                if (avance == next_refresh_) show_time(m_);
-                return true;
-            }
-        }
-        stepped(avance);
-        return false;
-    }
-    // The end of any other iteration.
-    void stepped(std::uint64_t avance) {
-        if (avance == next_refresh_) [[unlikely]] {
-            next_refresh_ += kRefreshEvery;
-            update();
-            show_time(m_);
-        }
-    }
-
-private:
-    void update() {
-        watch_ = std::min(target_, m_.max_index + 1);
-        quiet_below_ = std::min(max_attempts_, next_refresh_ - 1);
-    }
-    Module1& m_;
-    const int target_;
-    const std::uint64_t max_attempts_;
-    std::uint64_t next_refresh_;
-    int watch_ = 0;
-    std::uint64_t quiet_below_ = 0;
-};
-
-// The plain search (no dead-end test) on bitboards. Unlike the search with
-// the test it keeps its jumps: a step forward and the walk back are cheap
-// enough that the processor's guesses pay. A move onto a square with no free
-// neighbour is settled at once: the next attempt fails there and the knight
-// comes straight back, two attempts and one step back.
+// The plain search on bitboards: see plain_walk.h. A long run with no attempt
+// limit is shared out over the helper threads, if there are any.
 SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
                                               std::uint64_t avance, std::uint64_t recule,
                                               std::uint64_t max_attempts) {
     Outcome out;
     Progress progress(m, target, avance, max_attempts);
 
-    // destination[] starts at -1: a square that makes no move in this run
-    // keeps the destination and the slot it had.
-    int index[64], origine[64], destination[64];
-    std::uint64_t rest[64]{};  // neighbours left to try when the knight comes back
+    plain::Walk w;
     for (int n = 0; n < kSquares; ++n) {
-        index[n] = index_[n];
-        origine[n] = origine_[n];
-        destination[n] = -1;
+        w.index[n] = index_[n];
+        w.origine[n] = origine_[n];
+        // A square that makes no move in this run keeps the destination and
+        // the slot it had.
+        w.destination[n] = -1;
+        w.rest[n] = 0;
     }
-    std::uint64_t free = free_;
-    int h = head;
-    int depth = index[h];
-    std::uint64_t avail = neighbours_[h];
+    w.free = free_;
+    w.h = head;
+    w.depth = w.index[head];
+    w.avail = neighbours_[head];
+    w.avance = avance;
+    w.recule = recule;
 
-    if (depth < target) {
-        for (;;) {
-            if (avance >= max_attempts) [[unlikely]] {
-                out.stopped_by_limit = true;
-                break;
-            }
-            ++avance;
-            const std::uint64_t cand = avail & free;
-            if (cand != 0) {
-                const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
-                const int n = lowest(taken);
-                const std::uint64_t left = avail & ~((taken << 1) - 1);
-                destination[h] = n;
-                rest[h] = left;
-                origine[n] = h;
-                index[n] = depth + 1;
-                const std::uint64_t next_row = neighbours_[n];
-                if (((next_row & free) == 0) & (depth + 1 < progress.watch()) &
-                    (avance < progress.quiet_below())) {
-                    // A dead end: the attempt from n fails, n is freed again
-                    // and the knight steps back onto h.
-                    ++avance;
-                    ++recule;
-                    avail = left;
-                    if (left != 0) continue;
-                    // h has no slot left either: it is given up in turn.
-                } else {
-                    free &= ~taken;
-                    ++depth;
-                    h = n;
-                    avail = next_row;
-                    if (progress.moved_to(depth, avance)) break;
-                    continue;
-                }
-            }
-            // The walk back: free the head and step back (blocage) until a
-            // square with a slot left.
-            do {
-                free |= std::uint64_t{1} << h;
-                h = origine[h];
-                --depth;
-                if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
-                    break;
-                ++recule;
-                avail = rest[h];
-            } while (avail == 0);
-            if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
-                out.start_exhausted = true;
-                break;
-            }
-            progress.stepped(avance);
-        }
+    if (w.depth < target) {
+        const plain::Stop stop =
+            max_attempts == UINT64_MAX && m.search_pool() != nullptr
+                ? m.search_pool()->run(m, w, progress, target, m.search_sharing)
+                : plain::walk(w, progress, max_attempts);
+        out.stopped_by_limit = stop == plain::Stop::Limit;
+        out.start_exhausted = stop == plain::Stop::Exhausted;
     }
     for (int n = 0; n < kSquares; ++n) {
-        index_[n] = static_cast<std::int16_t>(index[n]);
-        origine_[n] = static_cast<std::int16_t>(origine[n]);
+        index_[n] = static_cast<std::int16_t>(w.index[n]);
+        origine_[n] = static_cast<std::int16_t>(w.origine[n]);
         // A move out of a square is always to its destination, so the slot
         // follows from it.
-        if (destination[n] >= 0) {
-            destination_[n] = static_cast<std::int16_t>(destination[n]);
-            contrainte_[n] = slot_of_[n][destination[n]];
+        if (w.destination[n] >= 0) {
+            destination_[n] = static_cast<std::int16_t>(w.destination[n]);
+            contrainte_[n] = slot_of_[n][w.destination[n]];
         }
     }
-    free_ = free;
-    out.avance = avance;
-    out.recule = recule;
+    free_ = w.free;
+    out.avance = w.avance;
+    out.recule = w.recule;
     return out;
 }
 

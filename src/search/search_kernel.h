@@ -12,12 +12,13 @@
 // When the neighbour rows are the knight moves in ascending square order (the
 // accessibility ordering is off) and nothing is drawn square by square, the
 // slots of a row left after the last move are simply the neighbours above the
-// square it went to, so the loop runs on bitboards alone: a head's row is one
-// word, the squares left to try at a square are one word saved when it moves,
-// a move into a dead end is settled at once, and the
-// dead-end test needs no counts at all while it runs: a free neighbour of the
-// head is cut off by a move exactly when no free square is a knight move away
-// from it, which one shift of the whole free board tells.
+// square it went to, so the loops run on bitboards alone: a head's row is one
+// word, the squares left to try at a square are one word saved when it moves.
+// The plain search is the walk of plain_walk.h (shared out over the helper
+// threads of parallel_search.h when a run proves long); with the dead-end
+// test, the test needs no counts at all while it runs: a free neighbour of
+// the head is cut off by a move exactly when no free square is a knight move
+// away from it, which one shift of the whole free board tells.
 
 #include <cstdint>
 

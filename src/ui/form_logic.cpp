@@ -1,6 +1,9 @@
 // The main window's handlers and the replay, written against FormOps only, so
 // that the Qt window and the headless form run the very same code.
 
+#include <algorithm>
+#include <thread>
+
 #include "board/module1.h"
 #include "ui/convert.h"
 
@@ -30,6 +33,7 @@ Colour gradient_colour(int c) {
 }
 
 void Module1::form_load() {
+    if (!search_pool()) set_search_threads(std::min(8u, std::thread::hardware_concurrency()));
     init_board();
     ui_.setText(TextBox::Text2, "55");
     ui_.setCheckValue(CheckBox::Check1, 1);

@@ -1,0 +1,84 @@
+#pragma once
+// SearchPool: helper threads that share out a long run of the plain search,
+// with results exactly those of the same run on one thread.
+//
+// The run is a depth-first walk; below a fixed step (the split depth) the
+// subtree of each square it enters is a piece of work of its own: given the
+// square and the free squares, its counts, the fields it writes and whether it
+// reaches the target depend on nothing else. This thread walks the steps above
+// the split depth on the assumption that each subtree fails (most do) and
+// hands the subtrees out in order; the helpers and this thread work them;
+// this thread then takes their results strictly in order: it adds up the
+// counters, makes the form calls ("indice max", time) in the order a single
+// walk makes them, and keeps, for every field, the value of the latest write.
+// The first subtree that reaches the target ends the run; what was walked or
+// worked beyond it on the assumption is thrown away, and the walk above the
+// split depth is made again up to that subtree so that the board is exactly
+// what a single walk leaves.
+//
+// A run is first walked alone for a while (SearchSharing::alone_for): most
+// runs end before the helpers would pay.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "search/plain_walk.h"
+
+namespace pdc {
+
+class Module1;
+class Progress;
+struct SearchSharing;
+
+class SearchPool {
+public:
+    // helpers: threads started besides the calling one.
+    explicit SearchPool(unsigned helpers);
+    ~SearchPool();
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+
+    unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
+
+    // Runs w on to the target with no attempt limit, as plain::walk would,
+    // with the same form calls through progress; stops with Target or
+    // Exhausted.
+    plain::Stop run(Module1& m, plain::Walk& w, Progress& progress, int target,
+                    const SearchSharing& sharing);
+
+private:
+    struct Slot;
+    struct Skeleton;
+
+    Slot& slot(std::uint64_t seq);
+    void helper_loop(unsigned id);
+    // Claims the next piece of work, if one is ready, and works it.
+    bool work_once(plain::Walk& scratch);
+    void work(std::uint64_t seq, Slot& s, plain::Walk& scratch);
+
+    std::vector<std::thread> threads_;
+    std::vector<plain::Walk> scratch_;  // one per thread, this thread's last
+    std::size_t window_ = 0;            // pieces of work handed out ahead
+    std::unique_ptr<Slot[]> slots_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t generation_ = 0;  // one more at each run
+    bool quit_ = false;
+    std::atomic<bool> active_{false};
+    std::atomic<unsigned> idle_{0};  // helpers out of the current run
+    std::atomic<std::uint64_t> produced_{0};
+    std::atomic<std::uint64_t> next_claim_{0};
+    std::atomic<std::uint64_t> cancel_from_{0};
+
+    // Fixed for one run, written before the helpers are woken.
+    int target_ = 0;
+    int split_ = 0;
+};
+
+}  // namespace pdc

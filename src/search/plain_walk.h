@@ -1,0 +1,163 @@
+#pragma once
+// The plain search (no dead-end test) on bitboards, for rows in ascending
+// square order, as a walk that can stop at the top of any iteration and go on
+// later from there.
+//
+// Walk holds everything the loop keeps between two iterations: the free
+// squares as one word, the head, its depth and the slots still to try at it,
+// the counters, and per square the fields the loop writes plus the slots left
+// at each square of the path. Keeping it in one object is what lets the same
+// loop run a whole search, the first attempts of a long one, or one subtree of
+// it on another thread.
+//
+// A walk ends when the target is reached, when it steps back past the square
+// it started from (that square's origine is -1: the start of a run, or the
+// root of a subtree), or at the top of the iteration that would make attempt
+// max_attempts + 1.
+
+#include <cstdint>
+
+namespace pdc::plain {
+
+// The knight moves from the squares of b, computed with shifts: the fastest
+// way from one head to the next is not to go through memory at all.
+constexpr std::uint64_t knight_moves(std::uint64_t b) {
+    const std::uint64_t l1 = (b >> 1) & 0x7f7f7f7f7f7f7f7full;
+    const std::uint64_t l2 = (b >> 2) & 0x3f3f3f3f3f3f3f3full;
+    const std::uint64_t r1 = (b << 1) & 0xfefefefefefefefeull;
+    const std::uint64_t r2 = (b << 2) & 0xfcfcfcfcfcfcfcfcull;
+    const std::uint64_t h1 = l1 | r1;
+    const std::uint64_t h2 = l2 | r2;
+    return (h1 << 16) | (h1 >> 16) | (h2 << 8) | (h2 >> 8);
+}
+
+// Each square's knight moves, the rows of the walk.
+inline constexpr struct KnightTable {
+    std::uint64_t moves[64];
+    constexpr KnightTable() : moves{} {
+        for (int n = 0; n < 64; ++n) moves[n] = knight_moves(std::uint64_t{1} << n);
+    }
+} kKnight;
+
+// Lowest set bit of x, for x not empty (std::countr_zero would add a test for
+// zero that the callers do not need).
+inline int lowest(std::uint64_t x) {
+    return __builtin_ctzll(x);
+}
+
+struct Walk {
+    std::uint64_t free = 0;   // bit n: square n is free
+    int h = 0;                // the head; -1 once the walk went back past its start
+    int depth = 0;            // the head's index
+    std::uint64_t avail = 0;  // the head's slots still to try, as squares
+    std::uint64_t avance = 0;
+    std::uint64_t recule = 0;
+    int index[64];
+    int origine[64];
+    int destination[64];     // -1: no move made from the square by this walk
+    std::uint64_t rest[64];  // slots left at a square of the path, as squares
+};
+
+enum class Stop { Target, Exhausted, Limit };
+
+// Runs w on until it stops. The row of a square is its knight moves in
+// ascending order.
+//
+// Report says what needs showing as the walk goes:
+//   int watch()                  below this step no move needs reporting;
+//   std::uint64_t quiet_below()  below this attempt count none either;
+//   bool moved_to(depth, avance) a move reached step depth, at or above
+//                                watch(); true when that is the target;
+//   void stepped(avance)         the end of the iteration of attempt avance,
+//                                at or above quiet_below(); may come twice
+//                                for one iteration and then does nothing
+//                                the second time.
+//
+// A move onto a square with no free neighbour is settled at once when nothing
+// needs reporting: the next attempt fails there and the knight comes straight
+// back, two attempts and one step back. Unlike the search with the dead-end
+// test the loop keeps its jumps: a step forward and the walk back are cheap
+// enough that the processor's guesses pay.
+template <class Report>
+[[gnu::always_inline]] inline Stop walk(Walk& w, Report& report, std::uint64_t max_attempts) {
+    std::uint64_t free = w.free;
+    int h = w.h;
+    int depth = w.depth;
+    std::uint64_t avail = w.avail;
+    std::uint64_t avance = w.avance;
+    std::uint64_t recule = w.recule;
+    // Read once and after each report: the stores into the walk's arrays
+    // would otherwise make the compiler read them again at every attempt.
+    int watch = report.watch();
+    std::uint64_t quiet_below = report.quiet_below();
+    Stop stop = Stop::Limit;
+
+    for (;;) {
+        // The end of the iteration before, and the limit, are looked at only
+        // when the count gets near either.
+        if (avance >= quiet_below) [[unlikely]] {
+            report.stepped(avance);
+            quiet_below = report.quiet_below();
+            if (avance >= max_attempts) break;
+        }
+        ++avance;
+        const std::uint64_t cand = avail & free;
+        if (cand != 0) {
+            const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
+            const int n = lowest(taken);
+            const std::uint64_t left = avail & ~((taken << 1) - 1);
+            w.destination[h] = n;
+            w.rest[h] = left;
+            w.origine[n] = h;
+            w.index[n] = depth + 1;
+            const std::uint64_t next_row = kKnight.moves[n];
+            if (((next_row & free) == 0) & (depth + 1 < watch) & (avance < quiet_below)) {
+                // A dead end: the attempt from n fails, n is freed again and
+                // the knight steps back onto h.
+                ++avance;
+                ++recule;
+                avail = left;
+                if (left != 0) continue;
+                // h has no slot left either: it is given up in turn.
+            } else {
+                free &= ~taken;
+                ++depth;
+                h = n;
+                avail = next_row;
+                if (depth >= watch) [[unlikely]] {
+                    if (report.moved_to(depth, avance)) {
+                        stop = Stop::Target;
+                        break;
+                    }
+                    watch = report.watch();
+                    quiet_below = report.quiet_below();
+                }
+                continue;
+            }
+        }
+        // The walk back: free the head and step back (blocage) until a square
+        // with a slot left.
+        do {
+            free |= std::uint64_t{1} << h;
+            h = w.origine[h];
+            --depth;
+            if (static_cast<unsigned>(h) >= 64u) [[unlikely]]
+                break;
+            ++recule;
+            avail = w.rest[h];
+        } while (avail == 0);
+        if (static_cast<unsigned>(h) >= 64u) [[unlikely]] {
+            stop = Stop::Exhausted;
+            break;
+        }
+    }
+    w.free = free;
+    w.h = h;
+    w.depth = depth;
+    w.avail = avail;
+    w.avance = avance;
+    w.recule = recule;
+    return stop;
+}
+
+}  // namespace pdc::plain
