@@ -76,6 +76,10 @@ void ns_per_attempt(benchmark::State& state, const char* name, double seconds, d
 void window_plain_unticked(benchmark::State& state) {
     const Options o{0, false, false, false};
     auto f = shown_window();
+    // One run of each first, so that neither pays for what a program does
+    // once (fonts and glyphs, the helper threads' first wake-up).
+    headless_run(o);
+    window_run(*f, o);
     double window_s = 0, headless_s = 0, attempts = 0;
     for (auto _ : state) {
         const auto [hs, ha] = headless_run(o);
@@ -165,7 +169,7 @@ void square_refresh_vs_qlabel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(window_plain_unticked)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(window_plain_unticked)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(window_defaults_live)->Unit(benchmark::kMillisecond);
 BENCHMARK(square_refresh_vs_qlabel)->Unit(benchmark::kMicrosecond);
 

@@ -1,8 +1,10 @@
 #include "ui/convert.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 namespace pdc {
@@ -92,6 +94,18 @@ std::string time_text(double day_fraction) {
     std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", seconds / 3600, (seconds / 60) % 60,
                   seconds % 60);
     return buf;
+}
+
+double local_time_of_day() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+    const double seconds = parts.tm_hour * 3600.0 + parts.tm_min * 60.0 + parts.tm_sec +
+                           static_cast<double>(micros) / 1e6;
+    return seconds / 86400.0;
 }
 
 }  // namespace pdc

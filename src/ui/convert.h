@@ -34,6 +34,12 @@ std::string to_text_double(double value);
 // date values count it.
 std::string time_text(double day_fraction);
 
+// The local time of day as a fraction of a day. The time zone is read once:
+// the search reads the clock at every time refresh, and a read that looked
+// the zone up again each time (a file system call) would cost more than
+// thousands of forward attempts.
+double local_time_of_day();
+
 constexpr Colour rgb(int red, int green, int blue) {
     return static_cast<Colour>(red) + 256u * static_cast<Colour>(green) +
            65536u * static_cast<Colour>(blue);

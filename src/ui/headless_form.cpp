@@ -1,8 +1,5 @@
 #include "ui/headless_form.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "ui/convert.h"
 
 namespace pdc {
@@ -16,18 +13,6 @@ const char* name_of(TextBox box) {
     return names[static_cast<int>(box)];
 }
 }  // namespace
-
-double local_time_of_day() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm parts{};
-    localtime_r(&t, &parts);
-    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-    const double seconds = parts.tm_hour * 3600.0 + parts.tm_min * 60.0 + parts.tm_sec +
-                           static_cast<double>(micros) / 1e6;
-    return seconds / 86400.0;
-}
 
 HeadlessForm::HeadlessForm() : clock(local_time_of_day), engine(*this) {}
 

@@ -75,7 +75,4 @@ private:
     std::vector<int> pauses_;
 };
 
-// The local time of day as a fraction of a day.
-double local_time_of_day();
-
 }  // namespace pdc

@@ -15,11 +15,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QThread>
-#include <QTime>
 #include <utility>
 
 #include "board/module1.h"
 #include "tourfile/tour_actions.h"
+#include "ui/convert.h"
 #include "ui/qt/controls.h"
 #include "ui/qt/look.h"
 #include "ui/qt/native_blit.h"
@@ -493,7 +493,7 @@ void Form1::reportFileError(std::string_view message) {
 }
 
 double Form1::timeOfDay() {
-    return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+    return local_time_of_day();
 }
 
 void Form1::sleepMs(int ms) {
