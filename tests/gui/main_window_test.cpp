@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 #include "gui_support.h"
 #include "ui/convert.h"
+#include "ui/qt/controls.h"
 #include "ui/qt/look.h"
 
 using namespace pdc;
@@ -96,6 +98,7 @@ private slots:
     void gradient();
     void refreshPaintsAtOnce();
     void textRefreshSkipsUnchangedText();
+    void textBoxShowsWhatItDraws();
     void saveThenOpen();
     void openCancelledAndUnreadable();
     void fileDialogSettings();
@@ -514,6 +517,36 @@ void MainWindowTest::textRefreshSkipsUnchangedText() {
     // What the user types is what the engine reads.
     w.typeTarget("17");
     QCOMPARE(w.form.text(TextBox::Text2), std::string("17"));
+}
+
+void MainWindowTest::textBoxShowsWhatItDraws() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    auto* box = qobject_cast<TextBoxEdit*>(w.form.Text1);
+    QVERIFY(box);
+    const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+    // On an X server the text boxes send pictures of themselves to their own
+    // windows, as the squares do.
+    QCOMPARE(box->paintsNatively(), x11);
+    const qreal ratio = w.form.devicePixelRatio();
+    const QRect where(box->mapTo(&w.form, QPoint(0, 0)) * ratio, box->size() * ratio);
+    for (const char* value : {"63", "7", "64", "63"}) {
+        w.form.setText(TextBox::Text1, value);
+        w.form.refreshText(TextBox::Text1);
+        // On the screen before any event is handled, and pixel for pixel what
+        // the line edit draws of itself.
+        const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
+        QCOMPARE(shot.copy(where).convertToFormat(QImage::Format_RGB32),
+                 box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    if (!x11) return;
+    // With the focus, a cursor: the box paints as a plain line edit.
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &in);
+    QVERIFY(!box->paintsNatively());
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+    QVERIFY(box->paintsNatively());
 }
 
 void MainWindowTest::saveThenOpen() {

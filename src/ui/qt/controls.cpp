@@ -6,7 +6,95 @@
 #include <QStyleOptionSlider>
 #include <QStylePainter>
 
+#include "ui/qt/native_blit.h"
+
 namespace pdc {
+
+namespace {
+// Enough for every step number of a run, and then some.
+constexpr qsizetype kKeptPictures = 128;
+}  // namespace
+
+TextBoxEdit::TextBoxEdit(const QString& text, NativeBlit* blit, QWidget* parent)
+    : QLineEdit(text, parent), blit_(blit) {
+    if (!blit_) return;
+    twin_ = std::make_unique<QLineEdit>();
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+}
+
+TextBoxEdit::~TextBoxEdit() = default;
+
+bool TextBoxEdit::paintsNatively() const {
+    return blit_ != nullptr && testAttribute(Qt::WA_PaintOnScreen);
+}
+
+QPaintEngine* TextBoxEdit::paintEngine() const {
+    return paintsNatively() ? nullptr : QLineEdit::paintEngine();
+}
+
+const QImage& TextBoxEdit::picture() {
+    const QString shown = text();
+    const auto kept = drawn_.constFind(shown);
+    if (kept != drawn_.constEnd()) return *kept;
+    // The twin is no window's active one: it gets this box's colours in
+    // every group.
+    QPalette colours = palette();
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        colours.setBrush(QPalette::All, r, palette().brush(group, r));
+    }
+    twin_->setPalette(colours);
+    twin_->setFont(font());
+    twin_->setAlignment(alignment());
+    twin_->setFrame(hasFrame());
+    twin_->setReadOnly(isReadOnly());
+    twin_->setEnabled(isEnabled());
+    twin_->setLayoutDirection(layoutDirection());
+    twin_->resize(size());
+    twin_->setText(shown);
+    twin_->setCursorPosition(cursorPosition());
+    QImage image(size(), QImage::Format_RGB32);
+    twin_->render(&image);
+    if (drawn_.size() >= kKeptPictures) drawn_.clear();
+    return *drawn_.insert(shown, image);
+}
+
+void TextBoxEdit::paintEvent(QPaintEvent* event) {
+    // Painting into an image (QWidget::grab) is the line edit's own.
+    if (!paintsNatively() || redirected(nullptr)) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    blit_->put(internalWinId(), picture());
+}
+
+void TextBoxEdit::focusInEvent(QFocusEvent* event) {
+    if (blit_) setAttribute(Qt::WA_PaintOnScreen, false);
+    QLineEdit::focusInEvent(event);
+    update();
+}
+
+void TextBoxEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (blit_) setAttribute(Qt::WA_PaintOnScreen, true);
+    update();
+}
+
+void TextBoxEdit::changeEvent(QEvent* event) {
+    // A change of font, palette, style, state or active window changes the look.
+    drawn_.clear();
+    QLineEdit::changeEvent(event);
+}
+
+void TextBoxEdit::resizeEvent(QResizeEvent* event) {
+    drawn_.clear();
+    QLineEdit::resizeEvent(event);
+}
 
 WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setAutoDefault(false);

@@ -52,8 +52,8 @@ QLabel* make_label(const QString& caption, QWidget* parent, const char* name, QR
 }
 
 QLineEdit* make_text_box(QWidget* parent, const char* name, QRect geometry, const QFont& font,
-                         Qt::Alignment alignment, const QString& text) {
-    auto* edit = new QLineEdit(text, parent);
+                         Qt::Alignment alignment, const QString& text, NativeBlit* blit) {
+    auto* edit = new TextBoxEdit(text, blit, parent);
     edit->setObjectName(QString::fromUtf8(name));
     edit->setGeometry(geometry);
     edit->setFont(font);
@@ -92,6 +92,10 @@ Form1::Form1(QWidget* parent)
     setFont(form_font(Face::SansSerif, 24, true));
     menuBar()->setFont(QApplication::font(menuBar()));
 
+    // The squares and the text boxes get native windows of their own; their
+    // neighbours stay as they are (Qt would otherwise make every sibling of a
+    // native widget native too, and with them the window's new dialogs).
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(px(7665), px(6630));
@@ -189,15 +193,15 @@ void Form1::buildControls(QWidget* client) {
     for (QPushButton* b : {Command1, reset, progress}) b->setFont(sans);
 
     Text1 = make_text_box(client, "Text1", twips_rect(1320, 5520, 615, 435), narrow, Qt::AlignLeft,
-                          QStringLiteral("0"));
+                          QStringLiteral("0"), blit_.get());
     Text2 = make_text_box(client, "Text2", twips_rect(1320, 6120, 615, 435), narrow, Qt::AlignLeft,
-                          QStringLiteral("0"));
+                          QStringLiteral("0"), blit_.get());
     Text3 = make_text_box(client, "Text3", twips_rect(3480, 240, 1335, 435), narrow, Qt::AlignRight,
-                          QStringLiteral("0"));
+                          QStringLiteral("0"), blit_.get());
     Text4 = make_text_box(client, "Text4", twips_rect(5760, 240, 1335, 435), narrow, Qt::AlignRight,
-                          QStringLiteral("0"));
+                          QStringLiteral("0"), blit_.get());
     temps = make_text_box(client, "temps", twips_rect(960, 240, 1455, 435), narrow, Qt::AlignRight,
-                          QStringLiteral(" "));
+                          QStringLiteral(" "), blit_.get());
 
     Check1 = new QCheckBox(QStringLiteral("Check1"), client);
     Check1->setObjectName(QStringLiteral("Check1"));
