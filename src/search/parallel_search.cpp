@@ -64,7 +64,7 @@ struct SearchPool::Skeleton {
         for (;;) {
             if (back) {
                 ++s.gap_recule;
-                w.avail = w.rest[w.h];
+                w.avail = w.rest[w.depth];
                 if (w.avail == 0) {
                     if (!give_up_head()) return false;
                     continue;
@@ -82,7 +82,7 @@ struct SearchPool::Skeleton {
             const int n = plain::lowest(taken);
             w.destination[w.h] = n;
             move_stamp[w.h] = handed_out;
-            w.rest[w.h] = w.avail & ~((taken << 1) - 1);
+            w.rest[w.depth] = w.avail & ~((taken << 1) - 1);
             w.origine[n] = w.h;
             w.index[n] = w.depth + 1;
             entry_stamp[n] = handed_out;
@@ -97,6 +97,7 @@ struct SearchPool::Skeleton {
             w.free &= ~taken;
             w.h = n;
             ++w.depth;
+            w.path[w.depth] = n;
             w.avail = plain::kKnight.moves[n];
         }
     }
@@ -104,8 +105,8 @@ struct SearchPool::Skeleton {
 private:
     bool give_up_head() {
         w.free |= bit(w.h);
-        w.h = w.origine[w.h];
         --w.depth;
+        w.h = w.path[w.depth];
         return static_cast<unsigned>(w.h) < 64u;
     }
 };
@@ -192,14 +193,15 @@ bool SearchPool::work_once(plain::Walk& scratch) {
 
 void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
     for (int n = 0; n < 64; ++n) {
-        w.origine[n] = -2;  // not stepped onto in this subtree
+        w.origine[n] = -1;  // not stepped onto in this subtree
         w.destination[n] = -1;
     }
-    w.origine[s.root] = -1;  // the walk stops when it steps back past the root
     w.index[s.root] = split_;
     w.free = s.free;
     w.h = s.root;
     w.depth = split_;
+    w.path[split_ - 1] = -1;  // the walk stops when it steps back past the root
+    w.path[split_] = s.root;
     w.avail = plain::kKnight.moves[s.root];
     w.avance = 0;
     w.recule = 0;
@@ -256,12 +258,10 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
     bool back = false;
     if (w.depth >= split) {
         // The subtree the head is in is finished here first.
-        int root = w.h;
-        while (w.index[root] > split) root = w.origine[root];
-        const int parent = w.origine[root];
-        w.origine[root] = -1;
+        const int parent = w.path[split - 1];
+        w.path[split - 1] = -1;
         const plain::Stop stop = plain::walk(w, progress, UINT64_MAX);
-        w.origine[root] = parent;
+        w.path[split - 1] = parent;
         if (stop == plain::Stop::Target) return stop;
         w.h = parent;
         back = true;

@@ -11,9 +11,8 @@
 // it on another thread.
 //
 // A walk ends when the target is reached, when it steps back past the square
-// it started from (that square's origine is -1: the start of a run, or the
-// root of a subtree), or at the top of the iteration that would make attempt
-// max_attempts + 1.
+// it started from (the start of a run, or the root of a subtree), or at the
+// top of the iteration that would make attempt max_attempts + 1.
 
 #include <cstdint>
 
@@ -52,10 +51,15 @@ struct Walk {
     std::uint64_t avail = 0;  // the head's slots still to try, as squares
     std::uint64_t avance = 0;
     std::uint64_t recule = 0;
+    // The path by step, from the square the walk starts from, whose step is
+    // d0, to the head: path[d] is the square of step d and rest[d] its slots
+    // left, as squares; path[d0 - 1] is -1. Kept by step rather than by
+    // square, a step back reads both at once instead of one after the other.
+    int path[65];
+    std::uint64_t rest[65];
     int index[64];
     int origine[64];
-    int destination[64];     // -1: no move made from the square by this walk
-    std::uint64_t rest[64];  // slots left at a square of the path, as squares
+    int destination[64];  // -1: no move made from the square by this walk
 };
 
 enum class Stop { Target, Exhausted, Limit };
@@ -107,7 +111,7 @@ template <class Report>
             const int n = lowest(taken);
             const std::uint64_t left = avail & ~((taken << 1) - 1);
             w.destination[h] = n;
-            w.rest[h] = left;
+            w.rest[depth] = left;
             w.origine[n] = h;
             w.index[n] = depth + 1;
             const std::uint64_t next_row = kKnight.moves[n];
@@ -122,6 +126,7 @@ template <class Report>
             } else {
                 free &= ~taken;
                 ++depth;
+                w.path[depth] = n;
                 h = n;
                 avail = next_row;
                 if (depth >= watch) [[unlikely]] {
@@ -139,12 +144,12 @@ template <class Report>
         // with a slot left.
         do {
             free |= std::uint64_t{1} << h;
-            h = w.origine[h];
             --depth;
+            h = w.path[depth];
             if (static_cast<unsigned>(h) >= 64u) [[unlikely]]
                 break;
             ++recule;
-            avail = w.rest[h];
+            avail = w.rest[depth];
         } while (avail == 0);
         if (static_cast<unsigned>(h) >= 64u) [[unlikely]] {
             stop = Stop::Exhausted;

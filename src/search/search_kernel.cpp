@@ -95,11 +95,12 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
         // A square that makes no move in this run keeps the destination and
         // the slot it had.
         w.destination[n] = -1;
-        w.rest[n] = 0;
     }
     w.free = free_;
     w.h = head;
     w.depth = w.index[head];
+    w.path[w.depth - 1] = -1;
+    w.path[w.depth] = head;
     w.avail = neighbours_[head];
     w.avance = avance;
     w.recule = recule;
@@ -138,24 +139,41 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
     Outcome out;
     Progress progress(m, target, avance, max_attempts);
 
-    int index[64], origine[64], destination[64];
-    std::uint64_t rest[64]{};
+    // accepted[n]: the square of the move last taken from n in this run (-1:
+    // none), whose slot is n's contrainte; destination[n] may since name a
+    // candidate that was refused.
+    int index[64], origine[64], destination[64], accepted[64];
+    // The path by step, as in plain_walk.h: path[d] is the square of step d,
+    // rest[d] its slots left; path[d0 - 1] is -1.
+    int path[65];
+    std::uint64_t rest[65];
     for (int n = 0; n < kSquares; ++n) {
         index[n] = index_[n];
         origine[n] = origine_[n];
         destination[n] = destination_[n];
+        accepted[n] = -1;
     }
     std::uint64_t free = free_;
     int h = head;
     int depth = index[h];
+    path[depth - 1] = -1;
+    path[depth] = h;
     std::uint64_t row = neighbours_[h];
     std::uint64_t avail = row;
 
     if (depth < target) {
+        int watch = progress.watch();
+        std::uint64_t quiet_below = progress.quiet_below();
         for (;;) {
-            if (avance >= max_attempts) [[unlikely]] {
-                out.stopped_by_limit = true;
-                break;
+            // The end of the iteration before, and the limit, are looked at
+            // only when the count gets near either.
+            if (avance >= quiet_below) [[unlikely]] {
+                progress.stepped(avance);
+                quiet_below = progress.quiet_below();
+                if (avance >= max_attempts) {
+                    out.stopped_by_limit = true;
+                    break;
+                }
             }
             ++avance;
             const std::uint64_t cand = avail & free;
@@ -174,35 +192,39 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
             if (taken != 0) {
                 const int n = lowest(taken);
                 destination[h] = n;
-                contrainte_[h] = slot_of_[h][n];
-                rest[h] = avail & ~((taken << 1) - 1);
+                accepted[h] = n;
+                rest[depth] = avail & ~((taken << 1) - 1);
                 origine[n] = h;
                 index[n] = depth + 1;
                 free &= ~taken;
                 ++depth;
+                path[depth] = n;
                 h = n;
                 row = neighbours_[n];
                 avail = row;
-                if (progress.moved_to(depth, avance)) break;
+                if (depth >= watch) [[unlikely]] {
+                    if (progress.moved_to(depth, avance)) break;
+                    watch = progress.watch();
+                    quiet_below = progress.quiet_below();
+                }
             } else {
                 // Every candidate refused: the last one tried stays as the
                 // destination. Then the walk back.
                 if (cand != 0) destination[h] = highest(cand);
                 do {
                     free |= std::uint64_t{1} << h;
-                    h = origine[h];
                     --depth;
+                    h = path[depth];
                     if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
                         break;
                     ++recule;
                     row = neighbours_[h];
-                    avail = rest[h];
+                    avail = rest[depth];
                 } while (avail == 0);
                 if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
                     out.start_exhausted = true;
                     break;
                 }
-                progress.stepped(avance);
             }
         }
     }
@@ -210,6 +232,7 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
         index_[n] = static_cast<std::int16_t>(index[n]);
         origine_[n] = static_cast<std::int16_t>(origine[n]);
         destination_[n] = static_cast<std::int16_t>(destination[n]);
+        if (accepted[n] >= 0) contrainte_[n] = slot_of_[n][accepted[n]];
         // The counts as the step-by-step bookkeeping leaves them: the
         // neighbours that are free or the head.
         const std::uint64_t open = free | (on_board(h) ? std::uint64_t{1} << h : 0);
@@ -228,7 +251,9 @@ SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::u
     const std::uint64_t max_attempts =
         limit < 0.0 || limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit));
     if constexpr (!Live) {
-        if (ascending_) {
+        // The bitboard loops keep the path by step: the start's step must be
+        // one of 1 to 63.
+        if (ascending_ && on_board(head) && index_[head] >= 1 && index_[head] < kSquares) {
             if constexpr (Detect) {
                 if (counts_follow_board(head))
                     return run_detect(m, head, target, avance, recule, max_attempts);
