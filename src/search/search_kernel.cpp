@@ -147,6 +147,10 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
     // rest[d] its slots left; path[d0 - 1] is -1.
     int path[65];
     std::uint64_t rest[65];
+    // lonely_at[d]: the lonely squares (below) of the square of step d. The
+    // free squares are the same each time the knight is back on a square, so
+    // they are worked out once, when it steps onto it.
+    std::uint64_t lonely_at[65];
     for (int n = 0; n < kSquares; ++n) {
         index[n] = index_[n];
         origine[n] = origine_[n];
@@ -160,6 +164,8 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
     path[depth] = h;
     std::uint64_t row = neighbours_[h];
     std::uint64_t avail = row;
+    std::uint64_t lonely = row & free & ~knight_moves(free);
+    lonely_at[depth] = lonely;
 
     if (depth < target) {
         int watch = progress.watch();
@@ -182,7 +188,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
             // cuts them off. One such square can only be the move; two or
             // more refuse every move. A square has a free neighbour exactly
             // when a free square is a knight move away from it.
-            const std::uint64_t lonely = row & free & ~knight_moves(free);
             std::uint64_t taken = 0;
             if (lonely == 0) {
                 taken = cand & (std::uint64_t{0} - cand);
@@ -202,6 +207,8 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 h = n;
                 row = neighbours_[n];
                 avail = row;
+                lonely = row & free & ~knight_moves(free);
+                lonely_at[depth] = lonely;
                 if (depth >= watch) [[unlikely]] {
                     if (progress.moved_to(depth, avance)) break;
                     watch = progress.watch();
@@ -218,13 +225,14 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                     if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
                         break;
                     ++recule;
-                    row = neighbours_[h];
                     avail = rest[depth];
                 } while (avail == 0);
                 if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
                     out.start_exhausted = true;
                     break;
                 }
+                row = neighbours_[h];
+                lonely = lonely_at[depth];
             }
         }
     }
