@@ -294,9 +294,14 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
         ~Release() { now(); }
     } release{this};
 
-    Skeleton live;
-    live.w = w;
-    live.back = back;
+    // The walk above the split depth, from where this thread leaves it.
+    const auto from_start = [&w, back] {
+        Skeleton s;
+        s.w = w;
+        s.back = back;
+        return s;
+    };
+    Skeleton live = from_start();
     // The latest write of each field made by the subtrees, and which subtree
     // made it (-1: none).
     int sub_origine[64], sub_index[64], sub_destination[64];
@@ -359,25 +364,23 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
     // The walk above the split depth as it stood when the subtree that
     // reached the target was handed out.
     if (reached) {
-        Skeleton again;
-        again.w = w;
-        again.back = back;
+        live = from_start();
         Slot unused;
-        for (std::uint64_t k = 0; k <= merged; ++k) again.next(split, unused);
-        live = again;
+        for (std::uint64_t k = 0; k <= merged; ++k) live.next(split, unused);
     } else {
         avance += last_gap_avance;
         recule += last_gap_recule;
         progress.advance_to(avance);
     }
-    const plain::Walk& above = live.w;
-    w = above;
+    // A subtree's write is the latest unless the walk above wrote later (a
+    // stamp is never negative, so "none" never wins).
+    w = live.w;
     for (int n = 0; n < 64; ++n) {
-        if (sub_entry[n] >= 0 && sub_entry[n] >= static_cast<std::int64_t>(live.entry_stamp[n])) {
+        if (sub_entry[n] >= static_cast<std::int64_t>(live.entry_stamp[n])) {
             w.origine[n] = sub_origine[n];
             w.index[n] = sub_index[n];
         }
-        if (sub_move[n] >= 0 && sub_move[n] >= static_cast<std::int64_t>(live.move_stamp[n]))
+        if (sub_move[n] >= static_cast<std::int64_t>(live.move_stamp[n]))
             w.destination[n] = sub_destination[n];
     }
     if (reached) w.free = slot(merged).end_free;
