@@ -15,8 +15,8 @@
 
 #include "board/module1.h"
 #include "ui/headless_form.h"
-#include "ui/qt/form1.h"
-#include "ui/qt/square_label.h"
+#include "gui/form1.h"
+#include "gui/square_label.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
 

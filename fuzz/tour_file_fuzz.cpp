@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tourfile/property_bag.h"
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/convert.h"
+#include "form/convert.h"
 
 using namespace pdc;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 using namespace pdc;
 

@@ -298,9 +298,9 @@ TEST(EarlyDetection, RefusedCandidateLeavesEverythingAsBefore) {
     const std::int16_t s = 17;
     for (std::int16_t cand : {2, 11, 27, 32, 34}) {
         if (m.cases[static_cast<std::size_t>(cand)].free != -1) continue;
-        m.cases[static_cast<std::size_t>(cand)].setbusy();
+        m.cases[static_cast<std::size_t>(cand)].free = 0;
         EXPECT_EQ(m.check_isolation(s), -1) << cand;
-        m.cases[static_cast<std::size_t>(cand)].setfree();
+        m.cases[static_cast<std::size_t>(cand)].free = -1;
         for (int n = 0; n < 64; ++n) {
             EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].nborigine,
                       before[static_cast<std::size_t>(n)].nborigine);
@@ -308,7 +308,4 @@ TEST(EarlyDetection, RefusedCandidateLeavesEverythingAsBefore) {
                       before[static_cast<std::size_t>(n)].free);
         }
     }
-    const std::int16_t slot = 0;
-    EXPECT_EQ(m.cases[17].CanIStep(m, slot), -1);
-    EXPECT_EQ(m.cases[17].destination, 0);
 }

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "ui/qt/form1.h"
+#include "gui/form1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -2,15 +2,12 @@
 // CcaseNB: one square of the board, as the search sees it.
 //
 // Nine plain 16-bit fields, read and written directly by the board set-up, the
-// search, the replay and the tour-file reader. The methods act on one square
-// during a run; they need the run (board, tables, counters) they belong to, so
-// each takes the Module1 that owns the square.
+// search, the replay and the tour-file reader. It is plain state: what moves
+// the knight lives in the search.
 
 #include <cstdint>
 
 namespace pdc {
-
-class Module1;
 
 class CcaseNB {
 public:
@@ -23,19 +20,6 @@ public:
     std::int16_t index = 0;
     std::int16_t free = 0;
     std::int16_t nborigine = 0;
-
-    // Looks for the next move from this square, from slot tent on; -1 when one
-    // was made ready (destination, contrainte, the neighbour made busy), else 0.
-    std::int16_t CanIStep(Module1& m, const std::int16_t& tent);
-    // Steps back onto this square; -1 when it has no slot left and is given up.
-    std::int16_t blocage(Module1& m);
-    // Makes this square the new head, entered from square from.
-    void Step(Module1& m, const std::int16_t& from);
-    void setbusy() { free = 0; }
-    void setfree() { free = -1; }
-    // Live display of the step number, only while the real-time display is on.
-    void affiche(Module1& m) const;
-    void clear_affiche(Module1& m) const;
 };
 
 // Truth values as the board stores them.

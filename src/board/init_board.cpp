@@ -1,7 +1,7 @@
 #include <array>
 
 #include "board/module1.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

@@ -14,7 +14,7 @@
 
 #include "board/ccase.h"
 #include "board/supervision.h"
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 
 namespace pdc {
 
@@ -113,7 +113,3 @@ private:
 Colour gradient_colour(int c);
 
 }  // namespace pdc
-
-// The square methods are small and sit on the search's hot path: they are
-// defined inline so that the search loop is compiled as one piece.
-#include "search/ccase_methods.h"

@@ -7,8 +7,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/report.h"
-#include "tourfile/tour_actions.h"
-#include "ui/convert.h"
+#include "ui/tour_actions.h"
+#include "form/convert.h"
 #include "ui/headless_form.h"
 
 namespace pdc::cli {

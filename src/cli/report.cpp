@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cli/cli_options.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc::cli {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "board/module1.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

@@ -7,7 +7,7 @@
 #include "search/parallel_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

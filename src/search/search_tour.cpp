@@ -1,6 +1,6 @@
 #include "board/module1.h"
 #include "search/search_kernel.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 
@@ -59,7 +59,10 @@ void Module1::search_tour(std::int16_t start) {
         // kept as step 1.
         CcaseNB& first = cases[static_cast<std::size_t>(start)];
         first.free = kFalse;
-        first.affiche(*this);
+        if (realtime_flag != 0) {
+            ui_.setCaption(start, to_text(first.index));
+            ui_.refreshSquare(start);
+        }
     }
 
     if (realtime_flag == -1) {

@@ -5,7 +5,7 @@
 
 #include "tourfile/le_bytes.h"
 #include "tourfile/utf8.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "board/module1.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

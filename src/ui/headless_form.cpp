@@ -1,6 +1,6 @@
 #include "ui/headless_form.h"
 
-#include "ui/convert.h"
+#include "form/convert.h"
 
 namespace pdc {
 

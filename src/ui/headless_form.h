@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/module1.h"
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 #include "ui/options.h"
 
 namespace pdc {

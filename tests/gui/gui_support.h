@@ -15,11 +15,11 @@
 
 #include "board/module1.h"
 #include "ui/headless_form.h"
-#include "ui/qt/controls.h"
-#include "ui/qt/form1.h"
-#include "ui/qt/opt_aff_dlg.h"
-#include "ui/qt/opt_find_dlg.h"
-#include "ui/qt/square_label.h"
+#include "gui/controls.h"
+#include "gui/form1.h"
+#include "gui/opt_aff_dlg.h"
+#include "gui/opt_find_dlg.h"
+#include "gui/square_label.h"
 
 namespace pdc::test {
 

@@ -20,9 +20,9 @@
 #include <functional>
 
 #include "gui_support.h"
-#include "ui/convert.h"
-#include "ui/qt/controls.h"
-#include "ui/qt/look.h"
+#include "form/convert.h"
+#include "gui/controls.h"
+#include "gui/look.h"
 
 using namespace pdc;
 using pdc::test::click;

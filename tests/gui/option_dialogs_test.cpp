@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 
 #include "gui_support.h"
-#include "ui/qt/controls.h"
+#include "gui/controls.h"
 
 using namespace pdc;
 using pdc::test::click;

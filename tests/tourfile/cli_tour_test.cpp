@@ -5,9 +5,9 @@
 #include "cli/cli_run.h"
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 using namespace pdc;
 using namespace tour_test;

@@ -8,9 +8,9 @@
 
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
-#include "ui/convert.h"
+#include "form/convert.h"
 
 using namespace pdc;
 using namespace tour_test;

@@ -4,7 +4,7 @@
 
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 
 using namespace pdc;

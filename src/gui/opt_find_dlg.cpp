@@ -1,12 +1,12 @@
-#include "ui/qt/opt_find_dlg.h"
+#include "gui/opt_find_dlg.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 
 #include "board/module1.h"
-#include "ui/qt/controls.h"
-#include "ui/qt/look.h"
-#include "ui/qt/twips.h"
+#include "gui/controls.h"
+#include "gui/look.h"
+#include "gui/twips.h"
 
 namespace pdc {
 

@@ -1,4 +1,4 @@
-#include "ui/convert.h"
+#include "form/convert.h"
 
 #include <chrono>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 
 class QAction;
 class QFileDialog;

@@ -1,4 +1,4 @@
-#include "tourfile/tour_actions.h"
+#include "ui/tour_actions.h"
 
 #include <array>
 

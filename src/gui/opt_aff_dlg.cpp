@@ -1,4 +1,4 @@
-#include "ui/qt/opt_aff_dlg.h"
+#include "gui/opt_aff_dlg.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -7,9 +7,9 @@
 
 #include "board/module1.h"
 #include "ui/options.h"
-#include "ui/qt/controls.h"
-#include "ui/qt/look.h"
-#include "ui/qt/twips.h"
+#include "gui/controls.h"
+#include "gui/look.h"
+#include "gui/twips.h"
 
 namespace pdc {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 
 namespace pdc {
 

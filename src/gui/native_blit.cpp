@@ -1,4 +1,4 @@
-#include "ui/qt/native_blit.h"
+#include "gui/native_blit.h"
 
 #include <QGuiApplication>
 

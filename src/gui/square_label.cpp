@@ -1,4 +1,4 @@
-#include "ui/qt/square_label.h"
+#include "gui/square_label.h"
 
 #include <QBackingStore>
 #include <QMouseEvent>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "ui/qt/look.h"
-#include "ui/qt/native_blit.h"
+#include "gui/look.h"
+#include "gui/native_blit.h"
 
 namespace pdc {
 

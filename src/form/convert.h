@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 
 namespace pdc {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/controls.h"
+#include "gui/controls.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <QStyleOptionSlider>
 #include <QStylePainter>
 
-#include "ui/qt/native_blit.h"
+#include "gui/native_blit.h"
 
 namespace pdc {
 

@@ -1,4 +1,4 @@
-#include "ui/qt/look.h"
+#include "gui/look.h"
 
 #include <QStringList>
 #include <cmath>

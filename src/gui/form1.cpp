@@ -1,4 +1,4 @@
-#include "ui/qt/form1.h"
+#include "gui/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,15 +18,15 @@
 #include <utility>
 
 #include "board/module1.h"
-#include "tourfile/tour_actions.h"
-#include "ui/convert.h"
-#include "ui/qt/controls.h"
-#include "ui/qt/look.h"
-#include "ui/qt/native_blit.h"
-#include "ui/qt/opt_aff_dlg.h"
-#include "ui/qt/opt_find_dlg.h"
-#include "ui/qt/square_label.h"
-#include "ui/qt/twips.h"
+#include "ui/tour_actions.h"
+#include "form/convert.h"
+#include "gui/controls.h"
+#include "gui/look.h"
+#include "gui/native_blit.h"
+#include "gui/opt_aff_dlg.h"
+#include "gui/opt_find_dlg.h"
+#include "gui/square_label.h"
+#include "gui/twips.h"
 
 namespace pdc {
 

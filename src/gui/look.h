@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "ui/form_ops.h"
+#include "form/form_ops.h"
 
 namespace pdc {
 

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Checks that each floor of src/ includes only its own headers and those of
+# the floors below it, and that Qt appears only in gui and app.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+declare -A below=(
+  [form]=""
+  [board]="form"
+  [search]="form board"
+  [tourfile]="form board"
+  [ui]="form board search tourfile"
+  [gui]="form board search tourfile ui"
+  [cli]="form board search tourfile ui"
+  [app]="form board search tourfile ui gui cli"
+)
+status=0
+for floor in "${!below[@]}"; do
+  allowed=" $floor ${below[$floor]} "
+  while IFS= read -r line; do
+    file=${line%%:*}
+    inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<< "${line#*:}")
+    dir=${inc%%/*}
+    [ "$dir" = "$inc" ] && continue  # a header beside the file
+    if [[ "$allowed" != *" $dir "* ]]; then
+      echo "$file: includes $inc, from a floor above or beside $floor" >&2
+      status=1
+    fi
+  done < <(grep -rHE '^#include "' "src/$floor" || true)
+  case "$floor" in
+    gui | app) ;;
+    *)
+      if grep -rlE '^#include <Q' "src/$floor"; then
+        echo "src/$floor: Qt headers outside gui and app" >&2
+        status=1
+      fi
+      ;;
+  esac
+done
+exit $status
