@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "form/convert.h"
+#include "test_support.h"
 
 using namespace pdc;
 
@@ -20,7 +20,7 @@ namespace {
 struct ReplayTest : ::testing::Test {
     std::unique_ptr<HeadlessForm> form =
         test_support::run_form({.start = 10, .target = "55", .realtime = true});
-    Module1& m = form->engine;
+    FormLogic& m = form->engine;
 };
 }  // namespace
 

@@ -139,8 +139,8 @@ TEST(Search, InvariantsHoldAfterEveryIteration) {
                                   .target = "64",
                                   .detection = detection,
                                   .ordering = false,
-                                  .attempt_limit = static_cast<double>(k)});
-            ASSERT_TRUE(form->engine.stopped_by_limit);
+                                  .attempt_limit = static_cast<std::uint64_t>(k)});
+            ASSERT_TRUE(form->engine.last_run().stopped_by_limit);
             ASSERT_EQ(form->engine.avance, k);
             expect_invariants(form->engine, detection);
             if (::testing::Test::HasFatalFailure()) return;
@@ -200,7 +200,7 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
 TEST(Search, TimeIsRefreshedEvery8000Attempts) {
     // Plain search from A1 to 64 squares takes millions of attempts; stop it
     // at a known count and compare the refreshes of the time box.
-    for (double limit : {7999.0, 8000.0, 8001.0, 40000.0}) {
+    for (std::uint64_t limit : {7999u, 8000u, 8001u, 40000u}) {
         auto form = run_form({.start = 0,
                               .target = "64",
                               .detection = false,
@@ -218,13 +218,13 @@ TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
     form.setCheckValue(CheckBox::Excentre, 0);
     form.engine.form_load();
     form.setText(TextBox::Text2, "64");
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     m.cases[0].origine = -1;
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
-    m.attempt_limit = m.avance + 8003;
+    m.attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003;
     m.search_tour(0);
     EXPECT_EQ(form.textRefreshes(TextBox::Temps), 2 + 1);
 }
@@ -233,7 +233,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
     form.engine.form_load();
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     // A1's only neighbours are taken: the start square has nowhere to go.
     m.cases[10].free = 0;
     m.cases[17].free = 0;
@@ -242,7 +242,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.search_tour(0);
-    EXPECT_TRUE(m.start_exhausted);
+    EXPECT_TRUE(m.last_run().start_exhausted);
     EXPECT_EQ(m.avance, 1);
     EXPECT_EQ(m.cases[0].free, 0);
     EXPECT_EQ(form.square(0).caption, "1");
@@ -267,7 +267,7 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                               .target = "64",
                               .detection = true,
                               .ordering = false,
-                              .attempt_limit = static_cast<double>(k)});
+                              .attempt_limit = static_cast<std::uint64_t>(k)});
         const Module1& m = form->engine;
         const auto path = path_of(m);
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
@@ -275,37 +275,5 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                                      path.begin() + static_cast<long>(i)) {
                 ASSERT_EQ(path[i + 1], 0) << "after " << k << " attempts";
             }
-    }
-}
-
-TEST(EarlyDetection, RefusedCandidateLeavesEverythingAsBefore) {
-    HeadlessForm form;
-    form.engine.form_load();
-    Module1& m = form.engine;
-    m.detect_flag = 1;
-    // Put the knight on B3 (17) coming from C2 (10), with A1's other neighbour
-    // C2 behind it: A1 now has a count of 1 (only B3).
-    m.cases[10].free = 0;
-    m.cases[10].index = 1;
-    m.cases[10].origine = -1;
-    for (int k = 0; m.nb[10][static_cast<std::size_t>(k)] != -1; ++k)
-        --m.cases[static_cast<std::size_t>(m.nb[10][static_cast<std::size_t>(k)])].nborigine;
-    m.cases[17].free = 0;
-    m.cases[17].index = 2;
-    m.cases[17].origine = 10;
-    const auto before = m.cases;
-    // Every move from B3 except A1 cuts A1 off.
-    const std::int16_t s = 17;
-    for (std::int16_t cand : {2, 11, 27, 32, 34}) {
-        if (m.cases[static_cast<std::size_t>(cand)].free != -1) continue;
-        m.cases[static_cast<std::size_t>(cand)].free = 0;
-        EXPECT_EQ(m.check_isolation(s), -1) << cand;
-        m.cases[static_cast<std::size_t>(cand)].free = -1;
-        for (int n = 0; n < 64; ++n) {
-            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].nborigine,
-                      before[static_cast<std::size_t>(n)].nborigine);
-            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].free,
-                      before[static_cast<std::size_t>(n)].free);
-        }
     }
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "board/module1.h"
 #include "tourfile/file_io.h"
+#include "ui/form_logic.h"
 
 namespace pdc {
 
@@ -32,21 +32,21 @@ TourFileRead read_tour_file(const std::string& name) {
     return {std::move(read.tour), {}};
 }
 
-void replay_record(Module1& m, const TourRecord& r) {
+void replay_record(FormLogic& m, const TourRecord& r) {
     std::array<CcaseNB, kSquares> board{};
     for (std::size_t k = 0; k < board.size(); ++k) board[k].index = r.squares[k];
     const supervision& s = r.stats;
     m.replay_tour(s.av, s.rec, s.temps, objective_number(s.objectif), board);
 }
 
-void f_save_as_click(Module1& m) {
+void f_save_as_click(FormLogic& m) {
     const std::string name = m.ui().chooseTourFile(true);
     if (name.empty()) return;
     if (std::string message = save_tour_file(m, name); !message.empty())
         m.ui().reportFileError(message);
 }
 
-void load_tour(Module1& m) {
+void load_tour(FormLogic& m) {
     const std::string name = m.ui().chooseTourFile(false);
     if (name.empty()) return;
     const TourFileRead read = read_tour_file(name);
@@ -57,7 +57,7 @@ void load_tour(Module1& m) {
     replay_record(m, *read.tour);
 }
 
-void f_open_click(Module1& m) {
+void f_open_click(FormLogic& m) {
     m.reset_click();
     load_tour(m);
 }

@@ -11,18 +11,19 @@
 
 namespace pdc {
 
+class FormLogic;
 class Module1;
 
 // "Enregistrer sous": asks for a file name and writes the board and the
 // statistics of the last run with live display. A failure is told through
 // FormOps::reportFileError; a success says nothing.
-void f_save_as_click(Module1& m);
+void f_save_as_click(FormLogic& m);
 // Shows the open dialog, reads the chosen tour file and replays it on a
 // temporary board; the live board and run_stats are not touched. A file that
 // cannot be read or is not a tour file is reported and nothing is replayed.
-void load_tour(Module1& m);
+void load_tour(FormLogic& m);
 // "Ouvrir": Reset, then load_tour.
-void f_open_click(Module1& m);
+void f_open_click(FormLogic& m);
 
 // The messages shown when a file cannot be written or read, naming the file.
 std::string save_error_message(const std::string& name, const std::string& reason);
@@ -41,6 +42,6 @@ TourFileRead read_tour_file(const std::string& name);
 
 // Replays a record on a temporary board of 64 new squares (all fields 0, only
 // index filled in) with the statistics and the objective read as a number.
-void replay_record(Module1& m, const TourRecord& r);
+void replay_record(FormLogic& m, const TourRecord& r);
 
 }  // namespace pdc
