@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "literal_search.h"
+#include "search/parallel_search.h"
 #include "test_support.h"
 
 using namespace pdc;
@@ -275,5 +280,166 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                                      path.begin() + static_cast<long>(i)) {
                 ASSERT_EQ(path[i + 1], 0) << "after " << k << " attempts";
             }
+    }
+}
+
+TEST(Search, TimeIsRefreshedWhenTheTargetIsReachedOnAMultipleOf8000) {
+    // The counters count on from where they stand, so a run of n attempts
+    // that starts n short of 8000 reaches its target on attempt 8000 itself.
+    struct Case {
+        int start;
+        const char* target;
+        bool detection, ordering, step_by_step;
+    };
+    const Case cases[] = {{0, "20", false, false, false},
+                          {0, "30", true, false, false},
+                          {10, "40", true, true, false},
+                          {10, "40", false, false, true}};
+    for (const Case& c : cases) {
+        const RunSetup setup{.start = c.start,
+                             .target = c.target,
+                             .detection = c.detection,
+                             .ordering = c.ordering,
+                             .draw_each_step = c.step_by_step};
+        const double attempts = run_form(setup)->engine.avance;
+        ASSERT_LT(attempts, 8000) << c.target;
+        auto form = test_support::loaded_form(setup);
+        FormLogic& m = form->engine;
+        m.reset_click();
+        m.avance = 8000 - attempts;
+        m.cases[static_cast<std::size_t>(c.start)].origine = -1;
+        m.cases[static_cast<std::size_t>(c.start)].free = 0;
+        m.cases[static_cast<std::size_t>(c.start)].index = 1;
+        m.search_tour(static_cast<std::int16_t>(c.start));
+        EXPECT_EQ(m.avance, 8000) << c.target;
+        EXPECT_EQ(m.last_run().length, std::atoi(c.target));
+        EXPECT_EQ(form->textRefreshes(TextBox::Temps), 1 + 1) << c.target;  // + the end
+    }
+}
+
+namespace {
+// A sink that keeps what it is told and asks for a stop at a given tick.
+struct StopAtTick final : SearchSink {
+    std::uint64_t stop_at = 0;
+    bool live = false;
+    std::vector<std::uint64_t> ticks;
+    std::vector<int> highest;
+    int squares = 0;
+    void new_highest(int step) override { highest.push_back(step); }
+    bool tick(std::uint64_t avance) override {
+        ticks.push_back(avance);
+        return avance < stop_at;
+    }
+    bool draws_live() const override { return live; }
+    void square_shown(int, int) override { ++squares; }
+    void square_cleared(int) override { ++squares; }
+};
+
+// The board of a form after its set-up, start marked as step 1.
+std::unique_ptr<HeadlessForm> board_from(int start, bool detection, bool ordering) {
+    auto form = test_support::loaded_form(
+        {.start = start, .target = "64", .detection = detection, .ordering = ordering});
+    form->engine.reset_click();
+    CcaseNB& sq = form->engine.cases[static_cast<std::size_t>(start)];
+    sq.origine = -1;
+    sq.free = 0;
+    sq.index = 1;
+    return form;
+}
+}  // namespace
+
+TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
+    struct Case {
+        bool detection, ordering, live;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, false},
+                          Case{false, false, true}, Case{true, false, true}}) {
+        const std::string where = "detection " + std::to_string(c.detection) + " ordering " +
+                                  std::to_string(c.ordering) + " live " + std::to_string(c.live);
+        auto form = board_from(9, c.detection, c.ordering);
+        StopAtTick sink;
+        sink.stop_at = 16000;
+        sink.live = c.live;
+        const SearchInput in{.start = 9, .target = 64, .detect = c.detection, .max_index = 1};
+        const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink);
+        EXPECT_TRUE(r.stopped_by_sink) << where;
+        EXPECT_FALSE(r.stopped_by_limit) << where;
+        EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
+        EXPECT_EQ(sink.squares > 0, c.live) << where;
+        // Stopped where an attempt limit of 16000 stops the literal search.
+        const literal::Result want = literal::run(9, "64", c.detection, c.ordering, 16000);
+        EXPECT_EQ(r.avance, want.avance) << where;
+        EXPECT_EQ(r.recule, want.recule) << where;
+        EXPECT_EQ(r.max_index, want.max_index) << where;
+        EXPECT_EQ(sink.highest.back(), want.max_index) << where;
+        for (std::size_t n = 0; n < 64; ++n) {
+            ASSERT_EQ(r.cases[n].free, want.cases[n].free) << where << " square " << n;
+            ASSERT_EQ(r.cases[n].index, want.cases[n].index) << where << " square " << n;
+            ASSERT_EQ(r.cases[n].origine, want.cases[n].origine) << where << " square " << n;
+        }
+        // The path is the one the board holds, step by step.
+        for (int k = 0; k < r.length; ++k)
+            ASSERT_EQ(r.cases[static_cast<std::size_t>(r.path[static_cast<std::size_t>(k)])].index,
+                      k + 1)
+                << where;
+    }
+}
+
+TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
+    // A long plain run over helper threads: once the sink says stop, no
+    // further tick comes and the run ends stopped, short of the target.
+    auto form = board_from(0, false, false);
+    SearchPool pool(3);
+    StopAtTick sink;
+    sink.stop_at = 8000 * 400;
+    const SearchInput in{.start = 0,
+                         .target = 64,
+                         .max_index = 1,
+                         .sharing = {.alone_for = 1000, .split_depth = 30}};
+    const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink, &pool);
+    EXPECT_TRUE(r.stopped_by_sink);
+    EXPECT_LT(r.length, 64);
+    EXPECT_EQ(sink.ticks.back(), sink.stop_at);
+    EXPECT_GE(r.avance, sink.stop_at);
+
+    // The window logic stops at the first tick once its interrupt is set.
+    std::atomic<bool> interrupt{true};
+    auto run = test_support::loaded_form(
+        {.start = 0, .target = "64", .detection = false, .ordering = false});
+    run->engine.interrupt = &interrupt;
+    run->engine.command1_click();
+    EXPECT_TRUE(run->engine.last_run().stopped_by_sink);
+    EXPECT_EQ(run->engine.avance, 8000);
+}
+
+TEST(Search, CountersPastTheRangeOfTheSearchAreClamped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double kept;
+        std::uint64_t counted;
+    };
+    for (const Case& c :
+         {Case{nan, 0}, Case{-5, 0}, Case{0.75, 0}, Case{12345.0, 12345},
+          Case{9007199254740993.0, 9007199254740992u}, Case{1.8e19, 18000000000000000000u},
+          Case{1e30, std::numeric_limits<std::uint64_t>::max()},
+          Case{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint64_t>::max()}})
+        EXPECT_EQ(counter_from(c.kept), c.counted) << c.kept;
+}
+
+TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
+    const double second = 1.0 / 86400;
+    EXPECT_DOUBLE_EQ(elapsed_between(0.25, 0.5), 0.25);
+    EXPECT_DOUBLE_EQ(elapsed_between(0.5, 0.5), 0.0);
+    EXPECT_NEAR(elapsed_between(1 - 2 * second, 3 * second), 5 * second, 1e-12);
+
+    // Started at 23:59:58 (the set-up and "Begin simulation" read the
+    // clock), ended at 00:00:03.
+    for (bool realtime : {true, false}) {
+        auto form = test_support::loaded_form({.start = 0, .target = "20", .realtime = realtime});
+        int reads = 0;
+        form->clock = [&reads, second] { return ++reads <= 2 ? 1 - 2 * second : 3 * second; };
+        form->engine.command1_click();
+        EXPECT_EQ(form->text(TextBox::Temps), "00:00:05") << realtime;
+        EXPECT_NEAR(form->engine.t_elapsed, 5 * second, 1e-12) << realtime;
     }
 }

@@ -64,18 +64,18 @@ int search(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 int open_tour(const Options& o, std::ostream& out, std::ostream& err) {
-    const TourFileRead read = read_tour_file(*o.open);
-    if (!read.tour) {
-        err << "parcours-cli: " << read.message << '\n';
+    const Result<TourRecord> read = read_tour_file(*o.open);
+    if (!read) {
+        err << "parcours-cli: " << read.error() << '\n';
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
     HeadlessForm form;
     form.engine.form_load();
     form.engine.reset_click();
-    replay_record(form.engine, *read.tour);
+    replay_record(form.engine, *read);
 
-    const TourRecord& t = *read.tour;
+    const TourRecord& t = *read;
     TourReport rep;
     for (std::size_t n = 0; n < rep.board.size(); ++n) {
         rep.board[n] = t.squares[n];

@@ -43,7 +43,7 @@ struct SearchInput {
     std::uint64_t recule = 0;
     // The highest step reached so far: only a higher one is reported.
     int max_index = 0;
-    SearchSharing sharing;
+    SearchSharing sharing{};
 };
 
 struct RunResult {

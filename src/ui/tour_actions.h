@@ -4,9 +4,9 @@
 // the file-level reading and writing they are made of (also used by the
 // companion command).
 
-#include <optional>
 #include <string>
 
+#include "form/result.h"
 #include "tourfile/tour_file.h"
 
 namespace pdc {
@@ -30,15 +30,11 @@ std::string save_error_message(const std::string& name, const std::string& reaso
 std::string open_error_message(const std::string& name, const std::string& reason);
 
 // Writes the tour file of m's board and run_stats to name, exactly as
-// "Enregistrer sous" does. Empty on success, else the full message.
-std::string save_tour_file(const Module1& m, const std::string& name);
+// "Enregistrer sous" does; on failure the full message.
+Result<void> save_tour_file(const Module1& m, const std::string& name);
 
-struct TourFileRead {
-    std::optional<TourRecord> tour;
-    std::string message;  // the full message when there is no tour
-};
-// Reads the named tour file, as "Ouvrir" does.
-TourFileRead read_tour_file(const std::string& name);
+// Reads the named tour file, as "Ouvrir" does; on failure the full message.
+Result<TourRecord> read_tour_file(const std::string& name);
 
 // Replays a record on a temporary board of 64 new squares (all fields 0, only
 // index filled in) with the statistics and the objective read as a number.
