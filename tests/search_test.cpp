@@ -198,6 +198,10 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
     for (auto it = start_caption + 1; it != replay; ++it)
         EXPECT_NE(it->rfind("caption", 0), 0u) << *it;
     EXPECT_EQ(form->pauses().size(), 64u);
+    // The replay draws and refreshes each of the ten squares of the path.
+    for (int n : {0, 10, 4, 14, 20, 3, 9, 19, 2, 8})
+        EXPECT_NE(std::find(replay, journal.end(), "refresh " + std::to_string(n)), journal.end())
+            << n;
     EXPECT_EQ(form->square(10).caption, "2");
     EXPECT_EQ(form->engine.run_stats.objectif, "");  // statistics only after a live run
 }
