@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ Bytes saved(int start, const char* target, bool run) {
         m.label1_click(static_cast<std::int16_t>(start));
         m.command1_click();
     }
-    return pdc::encode_tour_file(pdc::tour_record_of(m.cases, m.run_stats)).bytes;
+    return pdc::encode_tour_file(pdc::tour_record_of(m.cases, m.run_stats)).value();
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     odd.squares[1] = 32767;
     odd.squares[2] = 1;
     odd.stats = {-0.75, 1e15, 0.5, "Objectif \xC2\xAB 12,5 \xC2\xBB \xE2\x9C\x93"};
-    put(dir + "odd-values.pcv", pdc::encode_tour_file(odd).bytes);
+    put(dir + "odd-values.pcv", pdc::encode_tour_file(odd).value());
 
     Bytes tail = c2;
     tail.insert(tail.end(), c2.begin(), c2.begin() + 40);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tourfile/property_bag.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace {
 
@@ -38,32 +38,33 @@ bool same(const pdc::TourRecord& a, const pdc::TourRecord& b) {
 }
 
 void tour_file(std::span<const std::uint8_t> bytes) {
-    const pdc::TourRead read = pdc::decode_tour_file(bytes);
-    check(read.tour.has_value() != !read.error.empty(), "neither a record nor a reason");
-    if (!read.tour) return;
-    const pdc::TourBytes again = pdc::encode_tour_file(*read.tour);
-    check(again.error.empty(), "an accepted record cannot be written");
-    const pdc::TourRead back = pdc::decode_tour_file(again.bytes);
-    check(back.tour && same(*back.tour, *read.tour), "a written record reads back otherwise");
+    const pdc::Result<pdc::TourRecord> read = pdc::decode_tour_file(bytes);
+    check(read.ok() || !read.error().empty(), "neither a record nor a reason");
+    if (!read) return;
+    const auto again = pdc::encode_tour_file(*read);
+    check(again.ok(), "an accepted record cannot be written");
+    if (!again) return;
+    const pdc::Result<pdc::TourRecord> back = pdc::decode_tour_file(*again);
+    check(back && same(*back, *read), "a written record reads back otherwise");
 
     pdc::HeadlessForm form;
     form.clock = [] { return 0.5; };
     form.engine.form_load();
     form.engine.reset_click();
-    pdc::replay_record(form.engine, *read.tour);
+    pdc::replay_record(form.engine, *read);
     check(form.pauses().size() == 64, "the replay did not make its 64 pauses");
 }
 
 void bare_bag(std::span<const std::uint8_t> bytes) {
     pdc::PropertyBag bag;
-    if (!bag.set_image(bytes).empty()) {
+    if (!bag.set_image(bytes)) {
         check(bag.entries().empty(), "a refused image left entries");
         return;
     }
     const auto& entries = bag.entries();
     const std::vector<std::uint8_t> image = bag.image();
     pdc::PropertyBag copy;
-    check(copy.set_image(image).empty() && copy.image() == image, "image does not round-trip");
+    check(copy.set_image(image).ok() && copy.image() == image, "image does not round-trip");
 
     // Read each entry's key once, last entry first, so that reads of one key
     // are mixed with reads of others: every key must still come back in

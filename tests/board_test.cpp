@@ -18,7 +18,7 @@ std::vector<int> row_of(const Module1& m, int s) {
 
 struct BoardTest : ::testing::Test {
     HeadlessForm form;
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     void build(bool ordering) {
         form.setCheckValue(CheckBox::Excentre, ordering ? 1 : 0);
         m.init_board();

@@ -27,7 +27,7 @@ void expect_same(const literal::Result& want, const test_support::RunSetup& s) {
     ASSERT_EQ(m.avance, want.avance) << where;
     ASSERT_EQ(m.recule, want.recule) << where;
     ASSERT_EQ(m.max_index, want.max_index) << where;
-    ASSERT_EQ(m.stopped_by_limit, want.gave_up) << where;
+    ASSERT_EQ(form->engine.last_run().stopped_by_limit, want.gave_up) << where;
     for (std::size_t n = 0; n < 64; ++n) {
         const CcaseNB& a = m.cases[n];
         const literal::Square& b = want.cases[n];
@@ -49,11 +49,11 @@ class Differential : public ::testing::TestWithParam<Options> {};
 TEST_P(Differential, SameBoardAndCountersOnEveryStartSquare) {
     const Options o = GetParam();
     // Long plain runs are cut at the same attempt count on both sides.
-    const double limit = 60000;
+    const std::uint64_t limit = 60000;
     for (const char* target : {"0", "1", "2", "9", "23", "41", "55", "63", "64", "12.5", "100"}) {
         for (int start = 0; start < 64; ++start) {
             const literal::Result want =
-                literal::run(start, target, o.detection, o.ordering, limit);
+                literal::run(start, target, o.detection, o.ordering, static_cast<double>(limit));
             expect_same(want, {.start = start,
                                .target = target,
                                .detection = o.detection,
@@ -89,11 +89,11 @@ TEST_P(Differential, StepByStepDisplayAndNoDisplayRunTheSameSearch) {
     // The window draws every step, the companion command only the end, and a
     // run without live display draws nothing: all three make the same search.
     const Options o = GetParam();
-    const double limit = 20000;
+    const std::uint64_t limit = 20000;
     for (const char* target : {"17", "64"}) {
         for (int start = 0; start < 64; start += 3) {
             const literal::Result want =
-                literal::run(start, target, o.detection, o.ordering, limit);
+                literal::run(start, target, o.detection, o.ordering, static_cast<double>(limit));
             for (bool realtime : {true, false}) {
                 expect_same(want, {.start = start,
                                    .target = target,

@@ -54,7 +54,7 @@ Seen plain_run(int start, const std::string& target, const Sharing& sharing, boo
         f.engine.label1_click(static_cast<std::int16_t>(start));
         f.engine.command1_click();
     } else {
-        Module1& m = f.engine;
+        FormLogic& m = f.engine;
         m.cases[0].origine = -1;
         m.cases[0].contrainte = 0;
         m.cases[0].free = 0;
@@ -66,12 +66,12 @@ Seen plain_run(int start, const std::string& target, const Sharing& sharing, boo
 }
 
 void expect_same(const Seen& want, const Seen& got, const std::string& where) {
-    const Module1& a = want.form->engine;
-    const Module1& b = got.form->engine;
+    const FormLogic& a = want.form->engine;
+    const FormLogic& b = got.form->engine;
     ASSERT_EQ(a.avance, b.avance) << where;
     ASSERT_EQ(a.recule, b.recule) << where;
     ASSERT_EQ(a.max_index, b.max_index) << where;
-    ASSERT_EQ(a.start_exhausted, b.start_exhausted) << where;
+    ASSERT_EQ(a.last_run().start_exhausted, b.last_run().start_exhausted) << where;
     for (std::size_t n = 0; n < a.cases.size(); ++n) {
         const CcaseNB& x = a.cases[n];
         const CcaseNB& y = b.cases[n];
@@ -152,7 +152,7 @@ TEST(ParallelSearch, StartSquareRunningOutOfMovesAfterALongSearch) {
         for (int n = 24; n < 64; ++n) m.cases[static_cast<std::size_t>(n)].free = 0;
     };
     const Seen want = plain_run(0, "64", {1, 0, 0}, true, rows_1_to_3);
-    ASSERT_TRUE(want.form->engine.start_exhausted);
+    ASSERT_TRUE(want.form->engine.last_run().start_exhausted);
     for (const Sharing& s : {Sharing{4, 0, 10}, Sharing{2, 3000, 20}, Sharing{3, 0, 23}}) {
         const Seen got = plain_run(0, "64", s, true, rows_1_to_3);
         expect_same(want, got, describe(0, "64 from rows 1 to 3", s));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include <algorithm>
+
 #include "form/convert.h"
+#include "test_support.h"
 
 using namespace pdc;
 
@@ -20,7 +22,7 @@ namespace {
 struct ReplayTest : ::testing::Test {
     std::unique_ptr<HeadlessForm> form =
         test_support::run_form({.start = 10, .target = "55", .realtime = true});
-    Module1& m = form->engine;
+    FormLogic& m = form->engine;
 };
 }  // namespace
 
@@ -30,13 +32,17 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
     std::vector<std::string> journal;
     form->journal = &journal;
     m.progress_click();
-    EXPECT_EQ(form->pauses(), std::vector<int>(64, m.delay_ms));
+    // Slider position 5 at start-up: 300 ms after each of the 64 steps.
+    EXPECT_EQ(form->pauses(), std::vector<int>(64, 300));
     int drawn = 0;
     for (int n = 0; n < 64; ++n) {
         const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
         const auto& shown = form->square(n);
         if (sq.free == 0) {
             ++drawn;
+            EXPECT_NE(std::find(journal.begin(), journal.end(), "refresh " + std::to_string(n)),
+                      journal.end())
+                << "square " << n << " is drawn but never refreshed";
             EXPECT_EQ(shown.caption, std::to_string(sq.index));
             EXPECT_EQ(shown.back, gradient_colour(sq.index));
             EXPECT_EQ(shown.fore, sq.index == 1 ? kRed : kWhite);
@@ -48,13 +54,12 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
     EXPECT_EQ(drawn, 55);
     EXPECT_EQ(form->listIndex(ListBox::InitColonne), 2);  // start square C2
     EXPECT_EQ(form->listIndex(ListBox::InitLigne), 1);
-    // Boxes first, in order, each refreshed before the board is drawn.
+    // Boxes first, in order, each refreshed before the board is drawn: C2 to
+    // 55 squares takes 54 attempts and no step back, within the same second.
     const std::vector<std::string> head(journal.begin() + 192, journal.begin() + 200);
-    EXPECT_EQ(head,
-              (std::vector<std::string>{"text Text3 " + to_text_double(m.avance), "refresh Text3",
-                                        "text Text4 " + to_text_double(m.recule), "refresh Text4",
-                                        "text temps " + time_text(m.t_elapsed), "refresh temps",
-                                        "text Text2 55", "refresh Text2"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"text Text3 54", "refresh Text3", "text Text4 0",
+                                              "refresh Text4", "text temps 00:00:00",
+                                              "refresh temps", "text Text2 55", "refresh Text2"}));
 }
 
 TEST_F(ReplayTest, GradientOffUsesButtonFaceAndNegativeDelayDoesNotPause) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
+#include "literal_search.h"
+#include "search/parallel_search.h"
 #include "test_support.h"
 
 using namespace pdc;
@@ -139,8 +144,8 @@ TEST(Search, InvariantsHoldAfterEveryIteration) {
                                   .target = "64",
                                   .detection = detection,
                                   .ordering = false,
-                                  .attempt_limit = static_cast<double>(k)});
-            ASSERT_TRUE(form->engine.stopped_by_limit);
+                                  .attempt_limit = static_cast<std::uint64_t>(k)});
+            ASSERT_TRUE(form->engine.last_run().stopped_by_limit);
             ASSERT_EQ(form->engine.avance, k);
             expect_invariants(form->engine, detection);
             if (::testing::Test::HasFatalFailure()) return;
@@ -193,6 +198,10 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
     for (auto it = start_caption + 1; it != replay; ++it)
         EXPECT_NE(it->rfind("caption", 0), 0u) << *it;
     EXPECT_EQ(form->pauses().size(), 64u);
+    // The replay draws and refreshes each of the ten squares of the path.
+    for (int n : {0, 10, 4, 14, 20, 3, 9, 19, 2, 8})
+        EXPECT_NE(std::find(replay, journal.end(), "refresh " + std::to_string(n)), journal.end())
+            << n;
     EXPECT_EQ(form->square(10).caption, "2");
     EXPECT_EQ(form->engine.run_stats.objectif, "");  // statistics only after a live run
 }
@@ -200,7 +209,7 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
 TEST(Search, TimeIsRefreshedEvery8000Attempts) {
     // Plain search from A1 to 64 squares takes millions of attempts; stop it
     // at a known count and compare the refreshes of the time box.
-    for (double limit : {7999.0, 8000.0, 8001.0, 40000.0}) {
+    for (std::uint64_t limit : {7999u, 8000u, 8001u, 40000u}) {
         auto form = run_form({.start = 0,
                               .target = "64",
                               .detection = false,
@@ -218,13 +227,13 @@ TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
     form.setCheckValue(CheckBox::Excentre, 0);
     form.engine.form_load();
     form.setText(TextBox::Text2, "64");
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     m.cases[0].origine = -1;
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
-    m.attempt_limit = m.avance + 8003;
+    m.attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003;
     m.search_tour(0);
     EXPECT_EQ(form.textRefreshes(TextBox::Temps), 2 + 1);
 }
@@ -233,7 +242,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
     form.engine.form_load();
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     // A1's only neighbours are taken: the start square has nowhere to go.
     m.cases[10].free = 0;
     m.cases[17].free = 0;
@@ -242,7 +251,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.search_tour(0);
-    EXPECT_TRUE(m.start_exhausted);
+    EXPECT_TRUE(m.last_run().start_exhausted);
     EXPECT_EQ(m.avance, 1);
     EXPECT_EQ(m.cases[0].free, 0);
     EXPECT_EQ(form.square(0).caption, "1");
@@ -267,7 +276,7 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                               .target = "64",
                               .detection = true,
                               .ordering = false,
-                              .attempt_limit = static_cast<double>(k)});
+                              .attempt_limit = static_cast<std::uint64_t>(k)});
         const Module1& m = form->engine;
         const auto path = path_of(m);
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
@@ -278,34 +287,163 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
     }
 }
 
-TEST(EarlyDetection, RefusedCandidateLeavesEverythingAsBefore) {
-    HeadlessForm form;
-    form.engine.form_load();
-    Module1& m = form.engine;
-    m.detect_flag = 1;
-    // Put the knight on B3 (17) coming from C2 (10), with A1's other neighbour
-    // C2 behind it: A1 now has a count of 1 (only B3).
-    m.cases[10].free = 0;
-    m.cases[10].index = 1;
-    m.cases[10].origine = -1;
-    for (int k = 0; m.nb[10][static_cast<std::size_t>(k)] != -1; ++k)
-        --m.cases[static_cast<std::size_t>(m.nb[10][static_cast<std::size_t>(k)])].nborigine;
-    m.cases[17].free = 0;
-    m.cases[17].index = 2;
-    m.cases[17].origine = 10;
-    const auto before = m.cases;
-    // Every move from B3 except A1 cuts A1 off.
-    const std::int16_t s = 17;
-    for (std::int16_t cand : {2, 11, 27, 32, 34}) {
-        if (m.cases[static_cast<std::size_t>(cand)].free != -1) continue;
-        m.cases[static_cast<std::size_t>(cand)].free = 0;
-        EXPECT_EQ(m.check_isolation(s), -1) << cand;
-        m.cases[static_cast<std::size_t>(cand)].free = -1;
-        for (int n = 0; n < 64; ++n) {
-            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].nborigine,
-                      before[static_cast<std::size_t>(n)].nborigine);
-            EXPECT_EQ(m.cases[static_cast<std::size_t>(n)].free,
-                      before[static_cast<std::size_t>(n)].free);
+TEST(Search, TimeIsRefreshedWhenTheTargetIsReachedOnAMultipleOf8000) {
+    // The counters count on from where they stand, so a run of n attempts
+    // that starts n short of 8000 reaches its target on attempt 8000 itself.
+    struct Case {
+        int start;
+        const char* target;
+        bool detection, ordering, step_by_step;
+    };
+    const Case cases[] = {{0, "20", false, false, false},
+                          {0, "30", true, false, false},
+                          {10, "40", true, true, false},
+                          {10, "40", false, false, true}};
+    for (const Case& c : cases) {
+        const RunSetup setup{.start = c.start,
+                             .target = c.target,
+                             .detection = c.detection,
+                             .ordering = c.ordering,
+                             .draw_each_step = c.step_by_step};
+        const double attempts = run_form(setup)->engine.avance;
+        ASSERT_LT(attempts, 8000) << c.target;
+        auto form = test_support::loaded_form(setup);
+        FormLogic& m = form->engine;
+        m.reset_click();
+        m.avance = 8000 - attempts;
+        m.cases[static_cast<std::size_t>(c.start)].origine = -1;
+        m.cases[static_cast<std::size_t>(c.start)].free = 0;
+        m.cases[static_cast<std::size_t>(c.start)].index = 1;
+        m.search_tour(static_cast<std::int16_t>(c.start));
+        EXPECT_EQ(m.avance, 8000) << c.target;
+        EXPECT_EQ(m.last_run().length, std::atoi(c.target));
+        EXPECT_EQ(form->textRefreshes(TextBox::Temps), 1 + 1) << c.target;  // + the end
+    }
+}
+
+namespace {
+// A sink that keeps what it is told and asks for a stop at a given tick.
+struct StopAtTick final : SearchSink {
+    std::uint64_t stop_at = 0;
+    bool live = false;
+    std::vector<std::uint64_t> ticks;
+    std::vector<int> highest;
+    int squares = 0;
+    void new_highest(int step) override { highest.push_back(step); }
+    bool tick(std::uint64_t avance) override {
+        ticks.push_back(avance);
+        return avance < stop_at;
+    }
+    bool draws_live() const override { return live; }
+    void square_shown(int, int) override { ++squares; }
+    void square_cleared(int) override { ++squares; }
+};
+
+// The board of a form after its set-up, start marked as step 1.
+std::unique_ptr<HeadlessForm> board_from(int start, bool detection, bool ordering) {
+    auto form = test_support::loaded_form(
+        {.start = start, .target = "64", .detection = detection, .ordering = ordering});
+    form->engine.reset_click();
+    CcaseNB& sq = form->engine.cases[static_cast<std::size_t>(start)];
+    sq.origine = -1;
+    sq.free = 0;
+    sq.index = 1;
+    return form;
+}
+}  // namespace
+
+TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
+    struct Case {
+        bool detection, ordering, live;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, false},
+                          Case{false, false, true}, Case{true, false, true}}) {
+        const std::string where = "detection " + std::to_string(c.detection) + " ordering " +
+                                  std::to_string(c.ordering) + " live " + std::to_string(c.live);
+        auto form = board_from(9, c.detection, c.ordering);
+        StopAtTick sink;
+        sink.stop_at = 16000;
+        sink.live = c.live;
+        const SearchInput in{.start = 9, .target = 64, .detect = c.detection, .max_index = 1};
+        const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink);
+        EXPECT_TRUE(r.stopped_by_sink) << where;
+        EXPECT_FALSE(r.stopped_by_limit) << where;
+        EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
+        EXPECT_EQ(sink.squares > 0, c.live) << where;
+        // Stopped where an attempt limit of 16000 stops the literal search.
+        const literal::Result want = literal::run(9, "64", c.detection, c.ordering, 16000);
+        EXPECT_EQ(r.avance, want.avance) << where;
+        EXPECT_EQ(r.recule, want.recule) << where;
+        EXPECT_EQ(r.max_index, want.max_index) << where;
+        EXPECT_EQ(sink.highest.back(), want.max_index) << where;
+        for (std::size_t n = 0; n < 64; ++n) {
+            ASSERT_EQ(r.cases[n].free, want.cases[n].free) << where << " square " << n;
+            ASSERT_EQ(r.cases[n].index, want.cases[n].index) << where << " square " << n;
+            ASSERT_EQ(r.cases[n].origine, want.cases[n].origine) << where << " square " << n;
         }
+        // The path is the one the board holds, step by step.
+        for (int k = 0; k < r.length; ++k)
+            ASSERT_EQ(r.cases[static_cast<std::size_t>(r.path[static_cast<std::size_t>(k)])].index,
+                      k + 1)
+                << where;
+    }
+}
+
+TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
+    // A long plain run over helper threads: once the sink says stop, no
+    // further tick comes and the run ends stopped, short of the target.
+    auto form = board_from(0, false, false);
+    SearchPool pool(3);
+    StopAtTick sink;
+    sink.stop_at = 8000 * 400;
+    const SearchInput in{.start = 0,
+                         .target = 64,
+                         .max_index = 1,
+                         .sharing = {.alone_for = 1000, .split_depth = 30}};
+    const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink, &pool);
+    EXPECT_TRUE(r.stopped_by_sink);
+    EXPECT_LT(r.length, 64);
+    EXPECT_EQ(sink.ticks.back(), sink.stop_at);
+    EXPECT_GE(r.avance, sink.stop_at);
+
+    // The window logic stops at the first tick once its interrupt is set.
+    std::atomic<bool> interrupt{true};
+    auto run = test_support::loaded_form(
+        {.start = 0, .target = "64", .detection = false, .ordering = false});
+    run->engine.interrupt = &interrupt;
+    run->engine.command1_click();
+    EXPECT_TRUE(run->engine.last_run().stopped_by_sink);
+    EXPECT_EQ(run->engine.avance, 8000);
+}
+
+TEST(Search, CountersPastTheRangeOfTheSearchAreClamped) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double kept;
+        std::uint64_t counted;
+    };
+    for (const Case& c :
+         {Case{nan, 0}, Case{-5, 0}, Case{0.75, 0}, Case{12345.0, 12345},
+          Case{9007199254740993.0, 9007199254740992u}, Case{1.8e19, 18000000000000000000u},
+          Case{1e30, std::numeric_limits<std::uint64_t>::max()},
+          Case{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint64_t>::max()}})
+        EXPECT_EQ(counter_from(c.kept), c.counted) << c.kept;
+}
+
+TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
+    const double second = 1.0 / 86400;
+    EXPECT_DOUBLE_EQ(elapsed_between(0.25, 0.5), 0.25);
+    EXPECT_DOUBLE_EQ(elapsed_between(0.5, 0.5), 0.0);
+    EXPECT_NEAR(elapsed_between(1 - 2 * second, 3 * second), 5 * second, 1e-12);
+
+    // Started at 23:59:58 (the set-up and "Begin simulation" read the
+    // clock), ended at 00:00:03.
+    for (bool realtime : {true, false}) {
+        auto form = test_support::loaded_form({.start = 0, .target = "20", .realtime = realtime});
+        int reads = 0;
+        form->clock = [&reads, second] { return ++reads <= 2 ? 1 - 2 * second : 3 * second; };
+        form->engine.command1_click();
+        EXPECT_EQ(form->text(TextBox::Temps), "00:00:05") << realtime;
+        EXPECT_NEAR(form->engine.t_elapsed, 5 * second, 1e-12) << realtime;
     }
 }

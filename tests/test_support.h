@@ -2,7 +2,9 @@
 // Small helpers shared by the engine tests: a headless run from a start
 // square with given options, as the window would make it.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/headless_form.h"
@@ -15,7 +17,7 @@ struct RunSetup {
     bool detection = true;
     bool ordering = true;
     bool realtime = true;
-    double attempt_limit = -1;
+    std::optional<std::uint64_t> attempt_limit = std::nullopt;
     bool draw_each_step = false;  // keep the live display's captions step by step
 };
 

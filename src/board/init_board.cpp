@@ -1,24 +1,25 @@
 #include <array>
+#include <cmath>
 
 #include "board/module1.h"
 #include "form/convert.h"
 
 namespace pdc {
 
-void Module1::init_board() {
-    max_index = 1;
-    realtime_flag = 0;
-    ui_.loadOptionDialogs();
-    avance = 0;
-    recule = 0;
+void init_board(Module1& m, FormOps& ui) {
+    m.max_index = 1;
+    m.realtime_flag = 0;
+    ui.loadOptionDialogs();
+    m.avance = 0;
+    m.recule = 0;
     // A new run starts its clock from zero; the previous run's time is not
     // carried into the next replay.
-    t_elapsed = 0;
+    m.t_elapsed = 0;
 
-    moves = {{{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}}};
+    m.moves = {{{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}}};
 
     for (std::int16_t s = 0; s <= kSentinel; ++s) {
-        CcaseNB& sq = cases[static_cast<std::size_t>(s)];
+        CcaseNB& sq = m.cases[static_cast<std::size_t>(s)];
         const auto colonne = static_cast<std::int16_t>(s % 8);
         const auto ligne = static_cast<std::int16_t>((s - colonne) / 8);
         sq.colonne = colonne;
@@ -29,8 +30,8 @@ void Module1::init_board() {
         sq.contrainte = 0;
         sq.nborigine = 0;
         std::size_t k = 0;
-        NeighbourRow& row = nb[static_cast<std::size_t>(s)];
-        for (const KnightMove& mv : moves) {
+        NeighbourRow& row = m.nb[static_cast<std::size_t>(s)];
+        for (const KnightMove& mv : m.moves) {
             const int r = ligne + mv.dligne;
             const int c = colonne + mv.dcolonne;
             if (r >= 0 && r <= 7 && c >= 0 && c <= 7)
@@ -38,40 +39,48 @@ void Module1::init_board() {
         }
         row[k] = kEndOfRow;
     }
-    cases[kSentinel].nborigine = 9;
+    m.cases[kSentinel].nborigine = 9;
     for (std::size_t s = 0; s < kSquares; ++s)
-        for (std::size_t k = 0; nb[s][k] != kEndOfRow; ++k)
-            ++cases[static_cast<std::size_t>(nb[s][k])].nborigine;
+        for (std::size_t k = 0; m.nb[s][k] != kEndOfRow; ++k)
+            ++m.cases[static_cast<std::size_t>(m.nb[s][k])].nborigine;
 
-    if (ui_.checkValue(CheckBox::Excentre) == 1) order_by_accessibility();
+    if (ui.checkValue(CheckBox::Excentre) == 1) order_by_accessibility(m);
 
-    t_start = ui_.timeOfDay();
-    ui_.setText(TextBox::Text3, to_text_double(avance));
-    ui_.setText(TextBox::Text4, to_text_double(recule));
-    ui_.setText(TextBox::Text1, "0");
-    ui_.setText(TextBox::Temps, "00:00:00");
+    m.t_start = ui.timeOfDay();
+    ui.setText(TextBox::Text3, to_text_double(m.avance));
+    ui.setText(TextBox::Text4, to_text_double(m.recule));
+    ui.setText(TextBox::Text1, "0");
+    ui.setText(TextBox::Temps, "00:00:00");
 }
 
-void Module1::order_by_accessibility() {
+void order_by_accessibility(Module1& m) {
     // The working list: at most eight neighbours and the sentinel, kept in a
     // fixed array; inserting before the first strictly greater count keeps
     // equal counts in their original order, so the sort is stable.
     std::array<std::int16_t, 9> list{};
     for (std::size_t j = 0; j < kSquares; ++j) {
-        NeighbourRow& row = nb[j];
+        NeighbourRow& row = m.nb[j];
         std::size_t size = 1;
         list[0] = kSentinel;
         for (std::size_t k = 0; row[k] != kEndOfRow; ++k) {
             const std::int16_t n = row[k];
-            const std::int16_t a = cases[static_cast<std::size_t>(n)].nborigine;
+            const std::int16_t a = m.cases[static_cast<std::size_t>(n)].nborigine;
             std::size_t pos = 0;
-            while (cases[static_cast<std::size_t>(list[pos])].nborigine <= a) ++pos;
+            while (m.cases[static_cast<std::size_t>(list[pos])].nborigine <= a) ++pos;
             for (std::size_t q = size; q > pos; --q) list[q] = list[q - 1];
             list[pos] = n;
             ++size;
         }
         for (std::size_t k = 0; k < size; ++k) row[k] = list[k] == kSentinel ? kEndOfRow : list[k];
     }
+}
+
+double elapsed_between(double start, double now) {
+    const double d = now - start;
+    if (!std::isfinite(d)) return 0.0;
+    // Times of day lie in [0, 1): the difference lies in (-1, 1), and only a
+    // run that passed midnight gives a negative one.
+    return d < 0.0 ? d + 1.0 : d;
 }
 
 }  // namespace pdc

@@ -1,16 +1,13 @@
 #pragma once
-// Module1: the whole state of one program run and the procedures that work on
-// it: the board of 65 squares, the move and neighbour tables, the counters and
-// flags, the statistics of the last run with live display, the board set-up,
-// the search, the replay and the main window's handlers that drive them.
-//
-// There is no global state: a window (or a headless form) owns one Module1 and
-// is the FormOps through which it shows what it does.
+// Module1: the whole state of one program run, as plain data: the board of
+// 65 squares, the move and neighbour tables, the counters and flags, and the
+// statistics of the last run with live display. The board floor's procedures
+// (init_board, the accessibility ordering) work on it; the search gets a copy
+// of the board and hands its result back; the window logic (src/ui) owns one
+// and drives the rest.
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <span>
 
 #include "board/ccase.h"
 #include "board/supervision.h"
@@ -29,31 +26,15 @@ inline constexpr std::int16_t kNotEntered = -77;
 inline constexpr std::int16_t kEndOfRow = -1;
 
 using NeighbourRow = std::array<std::int16_t, 9>;
-
-class SearchPool;
-
-// How a long run of the plain search is shared out over the helper threads.
-// Only the speed depends on it, never a result.
-struct SearchSharing {
-    // Attempts made on this thread alone before the helpers join in.
-    std::uint64_t alone_for = std::uint64_t{1} << 20;
-    // The subtrees handed out to the helpers start at this step.
-    int split_depth = 40;
-};
+// Squares 0..63 and the sentinel 64.
+using Board = std::array<CcaseNB, 65>;
+using NeighbourTable = std::array<NeighbourRow, 65>;
 
 class Module1 {
 public:
-    explicit Module1(FormOps& ui);
-    ~Module1();
-    Module1(const Module1&) = delete;
-    Module1& operator=(const Module1&) = delete;
-
-    FormOps& ui() const { return ui_; }
-
-    // Board, squares 0..63 and the sentinel 64.
-    std::array<CcaseNB, 65> cases{};
+    Board cases{};
     std::array<KnightMove, 8> moves{};
-    std::array<NeighbourRow, 65> nb{};
+    NeighbourTable nb{};
 
     // Run state.
     double avance = 0.0;
@@ -66,50 +47,16 @@ public:
     std::int16_t realtime_flag = 0;
     std::int32_t delay_ms = 0;
     supervision run_stats;
-
-    // For scripted runs: a run gives up once avance reaches this many forward
-    // attempts (negative: no limit). The window never sets it.
-    double attempt_limit = -1.0;
-    // Set by search_tour when the attempt limit, not the target, ended the run.
-    bool stopped_by_limit = false;
-    // Set by search_tour when the start square ran out of moves.
-    bool start_exhausted = false;
-
-    // Threads that share out long runs of the plain search, this one
-    // included; 0 or 1: no helper. form_load starts one per processor, at
-    // most eight, so that no run has to start a thread.
-    void set_search_threads(unsigned threads);
-    unsigned search_threads() const;
-    SearchPool* search_pool() const { return pool_.get(); }
-    SearchSharing search_sharing;
-
-    // Rebuilds the tables and resets the run (also loads the option dialogs).
-    void init_board();
-    // Reorders rows 0..63 of nb by ascending accessibility (stable).
-    void order_by_accessibility();
-    // Runs the search from start, already marked as step 1, to the target.
-    void search_tour(std::int16_t start);
-    // Early dead-end test for a move out of square s; -1 when it cuts a free
-    // square off (counts restored), 0 when not (counts of s's neighbours lowered).
-    std::int16_t check_isolation(std::int16_t s);
-    // Shows the counters, time and objective, then draws the tour on board
-    // (squares 0..63 are read) step by step.
-    void replay_tour(double av, double rec, double elapsed, std::int16_t objective,
-                     std::span<const CcaseNB> board);
-
-    // Handlers of the main window.
-    void form_load();
-    void reset_click();
-    void command1_click();
-    void label1_click(std::int16_t index);
-    void progress_click();
-
-private:
-    FormOps& ui_;
-    std::unique_ptr<SearchPool> pool_;
 };
 
-// Back colour of the square of step c in the replay's gradient.
-Colour gradient_colour(int c);
+// Rebuilds the tables and resets the run of m; loads the option dialogs of
+// ui, reads its ordering box, starts the clock and resets the counter boxes.
+void init_board(Module1& m, FormOps& ui);
+// Reorders rows 0..63 of m.nb by ascending accessibility (stable).
+void order_by_accessibility(Module1& m);
+
+// The time from start to now, both times of day: a run is shorter than a
+// day, so a run that passes midnight takes the difference modulo one day.
+double elapsed_between(double start, double now);
 
 }  // namespace pdc

@@ -4,11 +4,11 @@
 
 namespace pdc {
 
-void supervision::set_param(const Module1& m) {
+void supervision::set_param(const Module1& m, std::string_view target_text) {
     temps = m.t_elapsed;
     av = m.avance;
     rec = m.recule;
-    objectif = m.ui().text(TextBox::Text2);
+    objectif = target_text;
 }
 
 }  // namespace pdc

@@ -3,6 +3,7 @@
 // steps back and the target text), as kept after a run and stored in tour files.
 
 #include <string>
+#include <string_view>
 
 namespace pdc {
 
@@ -15,9 +16,9 @@ public:
     double rec = 0.0;
     std::string objectif;
 
-    // Copies the elapsed time, the two counters and the current text of the
-    // target box of the run m.
-    void set_param(const Module1& m);
+    // Copies the elapsed time and the two counters of the run m, and the text
+    // of its target box.
+    void set_param(const Module1& m, std::string_view target_text);
 };
 
 }  // namespace pdc

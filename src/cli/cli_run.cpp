@@ -7,9 +7,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/report.h"
-#include "ui/tour_actions.h"
 #include "form/convert.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace pdc::cli {
 
@@ -20,25 +20,29 @@ int search(const Options& o, std::ostream& out, std::ostream& err) {
     HeadlessForm form;
     form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
-    Module1& m = form.engine;
+    FormLogic& m = form.engine;
     m.form_load();
     if (o.threads) m.set_search_threads(*o.threads);
-    if (o.max_attempts) m.attempt_limit = static_cast<double>(*o.max_attempts);
+    if (o.max_attempts)
+        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
     form.setText(TextBox::Text2, o.target);
     m.label1_click(static_cast<std::int16_t>(o.start));
     m.command1_click();
+    const RunResult& r = m.last_run();
 
     Report rep;
     rep.start = o.start;
-    rep.target = round_to_int16_saturated(number_from_text(form.text(TextBox::Text2)));
+    rep.target = r.target;
     rep.detection = o.detection;
     rep.ordering = o.ordering;
-    rep.avance = m.avance;
-    rep.recule = m.recule;
-    rep.indice_max = form.text(TextBox::Text1);
-    rep.temps = form.text(TextBox::Temps);
+    rep.avance = static_cast<double>(r.avance);
+    rep.recule = static_cast<double>(r.recule);
+    // "indice max" shows the highest step the run reported; a run that
+    // reports none (targets 0 and 1) leaves the "0" of the reset.
+    rep.indice_max = r.max_index > 1 ? r.max_index : 0;
+    rep.temps = time_text(m.t_elapsed);
     for (int n = 0; n < kSquares; ++n) {
-        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
         rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
         rep.captions[static_cast<std::size_t>(n)] = form.square(n).caption;
     }
@@ -56,22 +60,22 @@ int search(const Options& o, std::ostream& out, std::ostream& err) {
             return kExitFile;
         }
     }
-    return m.stopped_by_limit ? kExitLimit : kExitOk;
+    return r.stopped_by_limit ? kExitLimit : kExitOk;
 }
 
 int open_tour(const Options& o, std::ostream& out, std::ostream& err) {
-    const TourFileRead read = read_tour_file(*o.open);
-    if (!read.tour) {
-        err << "parcours-cli: " << read.message << '\n';
+    const Result<TourRecord> read = read_tour_file(*o.open);
+    if (!read) {
+        err << "parcours-cli: " << read.error() << '\n';
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
     HeadlessForm form;
     form.engine.form_load();
     form.engine.reset_click();
-    replay_record(form.engine, *read.tour);
+    replay_record(form.engine, *read);
 
-    const TourRecord& t = *read.tour;
+    const TourRecord& t = *read;
     TourReport rep;
     for (std::size_t n = 0; n < rep.board.size(); ++n) {
         rep.board[n] = t.squares[n];

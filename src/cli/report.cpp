@@ -103,8 +103,8 @@ void write_run_json(std::ostream& out, const Report& r) {
         << ",\"detection\":" << (r.detection ? "true" : "false")
         << ",\"ordering\":" << (r.ordering ? "true" : "false")
         << ",\"avance\":" << to_text_double(r.avance) << ",\"recule\":" << to_text_double(r.recule)
-        << ",\"indice_max\":" << std::atoi(r.indice_max.c_str())
-        << ",\"temps\":" << json_string(r.temps) << ",\"board\":";
+        << ",\"indice_max\":" << r.indice_max << ",\"temps\":" << json_string(r.temps)
+        << ",\"board\":";
     write_json_ints(out, r.board);
     out << ",\"path\":";
     write_json_path(out, path);

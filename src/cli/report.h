@@ -17,7 +17,7 @@ struct Report {
     bool ordering = true;
     double avance = 0;
     double recule = 0;
-    std::string indice_max;
+    int indice_max = 0;
     std::string temps;
     // Step number of each square on the path, else 0 (square 0 = A1).
     std::array<int, 64> board{};

@@ -17,8 +17,6 @@
 #include <QThread>
 #include <utility>
 
-#include "board/module1.h"
-#include "ui/tour_actions.h"
 #include "form/convert.h"
 #include "gui/controls.h"
 #include "gui/look.h"
@@ -27,6 +25,8 @@
 #include "gui/opt_find_dlg.h"
 #include "gui/square_label.h"
 #include "gui/twips.h"
+#include "ui/form_logic.h"
+#include "ui/tour_actions.h"
 
 namespace pdc {
 
@@ -84,7 +84,7 @@ Form1::Form1(QWidget* parent)
                               Qt::WindowCloseButtonHint),
       art_(std::make_unique<SquareArt>(form_font(Face::LineDraw, 18, true))),
       blit_(NativeBlit::create()),
-      module_(std::make_unique<Module1>(*this)) {
+      module_(std::make_unique<FormLogic>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Parcours du cavalier"));
     // The window's own font; every control sets its own, and the menu bar

@@ -28,7 +28,7 @@ class QCheckBox;
 
 namespace pdc {
 
-class Module1;
+class FormLogic;
 class NativeBlit;
 class OptAffDlg;
 class OptFindDlg;
@@ -42,7 +42,7 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    Module1& module() { return *module_; }
+    FormLogic& module() { return *module_; }
 
     // The controls, by their names in the design.
     QPushButton* Command1;
@@ -161,7 +161,7 @@ private:
     OptAffDlg* opt_aff_ = nullptr;
     OptFindDlg* opt_find_ = nullptr;
     QString last_file_name_;
-    std::unique_ptr<Module1> module_;
+    std::unique_ptr<FormLogic> module_;
 };
 
 }  // namespace pdc

@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-#include "board/module1.h"
 #include "gui/controls.h"
 #include "gui/look.h"
 #include "gui/twips.h"
+#include "ui/form_logic.h"
 
 namespace pdc {
 
@@ -14,7 +14,7 @@ std::int16_t check_value(const WrapCheckBox* box) {
     return box->isChecked() ? 1 : 0;
 }
 
-OptFindDlg::OptFindDlg(Module1& module, QWidget* parent)
+OptFindDlg::OptFindDlg(FormLogic& module, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),

@@ -11,14 +11,14 @@ class QPushButton;
 
 namespace pdc {
 
-class Module1;
+class FormLogic;
 class WrapCheckBox;
 
 class OptFindDlg final : public QWidget {
     Q_OBJECT
 public:
     // Creates the dialog hidden and runs its Load handler.
-    OptFindDlg(Module1& module, QWidget* parent);
+    OptFindDlg(FormLogic& module, QWidget* parent);
 
     WrapCheckBox* intelligent;
     WrapCheckBox* alea;
@@ -45,7 +45,7 @@ protected:
 
 private:
     void record();
-    Module1& module_;
+    FormLogic& module_;
 };
 
 // 1 ticked, 0 not.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/module1.h"
 #include "search/progress.h"
+#include "search/search_tour.h"
 
 namespace pdc {
 
@@ -128,7 +128,7 @@ public:
         }
         return depth >= target_;
     }
-    void stepped(std::uint64_t) {}
+    bool stepped(std::uint64_t) { return true; }
     void set_limit(std::uint64_t limit) { limit_ = limit; }
     int max_depth() const { return max_depth_; }
 
@@ -235,7 +235,7 @@ void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
     }
 }
 
-plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int target,
+plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
                             const SearchSharing& sharing) {
     const int split = std::min(sharing.split_depth, target - 1);
     if (split < 2) return plain::walk(w, progress, UINT64_MAX);
@@ -247,11 +247,11 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
         const std::uint64_t until = w.avance + std::min(alone, UINT64_MAX - w.avance);
         progress.set_limit(until);
         const plain::Stop stop = plain::walk(w, progress, until);
-        if (stop != plain::Stop::Limit || until == UINT64_MAX) {
+        if (stop != plain::Stop::Limit || until == UINT64_MAX || progress.stop_asked()) {
             progress.set_limit(UINT64_MAX);
             return stop;
         }
-        if (m.max_index >= split) break;
+        if (progress.max_index() >= split) break;
     }
     progress.set_limit(UINT64_MAX);
 
@@ -262,7 +262,7 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
         w.path[split - 1] = -1;
         const plain::Stop stop = plain::walk(w, progress, UINT64_MAX);
         w.path[split - 1] = parent;
-        if (stop == plain::Stop::Target) return stop;
+        if (stop != plain::Stop::Exhausted) return stop;
         w.h = parent;
         back = true;
     }
@@ -354,19 +354,21 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
                 break;
             }
             ++merged;
+            if (progress.stop_asked()) break;
         }
-        if (reached || (walked_out && merged == produced)) break;
+        if (reached || progress.stop_asked() || (walked_out && merged == produced)) break;
         if (!work_once(scratch_.back()) && !took) std::this_thread::yield();
     }
 
     release.now();
 
     // The walk above the split depth as it stood when the subtree that
-    // reached the target was handed out.
-    if (reached) {
+    // reached the target (or the last one taken before a stop) was handed out.
+    const bool stopped = !reached && progress.stop_asked();
+    if (reached || stopped) {
         live = from_start();
         Slot unused;
-        for (std::uint64_t k = 0; k <= merged; ++k) live.next(split, unused);
+        for (std::uint64_t k = 0; k < merged + (reached ? 1 : 0); ++k) live.next(split, unused);
     } else {
         avance += last_gap_avance;
         recule += last_gap_recule;
@@ -386,20 +388,8 @@ plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int 
     if (reached) w.free = slot(merged).end_free;
     w.avance = avance;
     w.recule = recule;
+    if (stopped) return plain::Stop::Limit;
     return reached ? plain::Stop::Target : plain::Stop::Exhausted;
-}
-
-Module1::Module1(FormOps& ui) : ui_(ui) {}
-
-Module1::~Module1() = default;
-
-void Module1::set_search_threads(unsigned threads) {
-    pool_.reset();
-    if (threads > 1) pool_ = std::make_unique<SearchPool>(threads - 1);
-}
-
-unsigned Module1::search_threads() const {
-    return pool_ ? pool_->helpers() + 1 : 1;
 }
 
 }  // namespace pdc

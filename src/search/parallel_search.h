@@ -31,7 +31,6 @@
 
 namespace pdc {
 
-class Module1;
 class Progress;
 struct SearchSharing;
 
@@ -46,10 +45,9 @@ public:
     unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
 
     // Runs w on to the target with no attempt limit, as plain::walk would,
-    // with the same form calls through progress; stops with Target or
-    // Exhausted.
-    plain::Stop run(Module1& m, plain::Walk& w, Progress& progress, int target,
-                    const SearchSharing& sharing);
+    // with the same reports through progress; stops with Target or
+    // Exhausted, or with Limit when the sink asked for a stop.
+    plain::Stop run(plain::Walk& w, Progress& progress, int target, const SearchSharing& sharing);
 
 private:
     struct Slot;

@@ -72,10 +72,11 @@ enum class Stop { Target, Exhausted, Limit };
 //   std::uint64_t quiet_below()  below this attempt count none either;
 //   bool moved_to(depth, avance) a move reached step depth, at or above
 //                                watch(); true when that is the target;
-//   void stepped(avance)         the end of the iteration of attempt avance,
+//   bool stepped(avance)         the end of the iteration of attempt avance,
 //                                at or above quiet_below(); may come twice
 //                                for one iteration and then does nothing
-//                                the second time.
+//                                the second time; false stops the walk
+//                                there, as the limit would.
 //
 // A move onto a square with no free neighbour is settled at once when nothing
 // needs reporting: the next attempt fails there and the knight comes straight
@@ -100,7 +101,7 @@ template <class Report>
         // The end of the iteration before, and the limit, are looked at only
         // when the count gets near either.
         if (avance >= quiet_below) [[unlikely]] {
-            report.stepped(avance);
+            if (!report.stepped(avance)) break;
             quiet_below = report.quiet_below();
             if (avance >= max_attempts) break;
         }

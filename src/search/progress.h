@@ -1,8 +1,9 @@
 #pragma once
-// Progress: what the bitboard loops show on the form as a run goes, "indice
-// max" when the head reaches a new highest step and the time at every 8000th
-// attempt, with the watch marks that let a loop skip both tests while neither
-// can be due.
+// Progress: what the bitboard loops report as a run goes, through the sink: a
+// new highest step when the head reaches one and the time tick at every
+// 8000th attempt, with the watch marks that let a loop skip both tests while
+// neither can be due. A tick the sink answers with "stop" makes every later
+// look at the count due at once, and stepped() then tells the loop to stop.
 //
 // A loop reports each iteration (moved_to, stepped); the parallel search,
 // which learns the counts of whole subtrees at a time, reports a stretch of
@@ -12,8 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "board/module1.h"
-#include "form/convert.h"
+#include "search/search_sink.h"
 
 namespace pdc {
 
@@ -21,17 +21,23 @@ class Progress {
 public:
     static constexpr std::uint64_t kRefreshEvery = 8000;
 
-    Progress(Module1& m, int target, std::uint64_t avance, std::uint64_t max_attempts)
-        : m_(m),
+    Progress(SearchSink& sink, int target, std::uint64_t avance, std::uint64_t max_attempts,
+             int max_index)
+        : sink_(sink),
           target_(target),
           max_attempts_(max_attempts),
-          next_refresh_(avance - avance % kRefreshEvery + kRefreshEvery) {
+          next_refresh_(avance - avance % kRefreshEvery + kRefreshEvery),
+          max_index_(max_index) {
         update();
     }
 
     // Below this step and this attempt count nothing needs showing.
     int watch() const { return watch_; }
     std::uint64_t quiet_below() const { return quiet_below_; }
+    // The highest step reported so far (or the one the run started with).
+    int max_index() const { return max_index_; }
+    // The sink asked the run to stop.
+    bool stop_asked() const { return stop_; }
 
     void set_limit(std::uint64_t max_attempts) {
         max_attempts_ = max_attempts;
@@ -42,39 +48,40 @@ public:
     // is the target.
     bool moved_to(int depth, std::uint64_t avance) {
         if (depth >= watch_) {
-            if (depth > m_.max_index) {
+            if (depth > max_index_) {
                 show_max_index(depth);
                 update();
             }
             if (depth >= target_) {
-                if (avance == next_refresh_) show_time();
+                if (avance == next_refresh_) show_time(avance);
                 return true;
             }
         }
         stepped(avance);
         return false;
     }
-    // The end of any other iteration.
-    void stepped(std::uint64_t avance) {
+    // The end of any other iteration; false once the run is to stop.
+    bool stepped(std::uint64_t avance) {
         if (avance == next_refresh_) [[unlikely]] {
             next_refresh_ += kRefreshEvery;
+            show_time(avance);
             update();
-            show_time();
         }
+        return !stop_;
     }
 
     // Every iteration up to attempt avance has ended.
     void advance_to(std::uint64_t avance) {
         while (next_refresh_ <= avance) {
+            show_time(next_refresh_);
             next_refresh_ += kRefreshEvery;
-            show_time();
         }
         update();
     }
     // The iteration of attempt avance reached step depth: "indice max" is
     // shown before that iteration's time refresh, as a loop shows it.
     void reach(int depth, std::uint64_t avance) {
-        if (depth <= m_.max_index) return;
+        if (depth <= max_index_) return;
         advance_to(avance - 1);
         show_max_index(depth);
         update();
@@ -82,24 +89,24 @@ public:
 
 private:
     [[gnu::noinline]] void show_max_index(int reached) {
-        m_.max_index = static_cast<std::int16_t>(reached);
-        m_.ui().setText(TextBox::Text1, to_text(m_.max_index));
-        m_.ui().refreshText(TextBox::Text1);
+        max_index_ = reached;
+        sink_.new_highest(reached);
     }
-    [[gnu::noinline]] void show_time() {
-        m_.t_elapsed = m_.ui().timeOfDay() - m_.t_start;
-        m_.ui().setText(TextBox::Temps, time_text(m_.t_elapsed));
-        m_.ui().refreshText(TextBox::Temps);
+    [[gnu::noinline]] void show_time(std::uint64_t avance) {
+        // Once a stop is asked, the run only winds down: no more ticks.
+        if (!stop_ && !sink_.tick(avance)) stop_ = true;
     }
     void update() {
-        watch_ = std::min(target_, m_.max_index + 1);
-        quiet_below_ = std::min(max_attempts_, next_refresh_ - 1);
+        watch_ = std::min(target_, max_index_ + 1);
+        quiet_below_ = stop_ ? 0 : std::min(max_attempts_, next_refresh_ - 1);
     }
 
-    Module1& m_;
+    SearchSink& sink_;
     const int target_;
     std::uint64_t max_attempts_;
     std::uint64_t next_refresh_;
+    int max_index_;
+    bool stop_ = false;
     int watch_ = 0;
     std::uint64_t quiet_below_ = 0;
 };

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 #include "search/parallel_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
-#include "form/convert.h"
 
 namespace pdc {
 
@@ -32,16 +30,16 @@ inline int highest(std::uint64_t x) {
 using plain::knight_moves;
 }  // namespace
 
-SearchKernel::SearchKernel(const Module1& m) {
+SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
     for (int n = 0; n < kSquares; ++n) {
-        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        const CcaseNB& sq = cases[static_cast<std::size_t>(n)];
         if (sq.free == kTrue) free_ |= std::uint64_t{1} << n;
         index_[n] = sq.index;
         origine_[n] = sq.origine;
         destination_[n] = sq.destination;
         contrainte_[n] = sq.contrainte;
         count_[n] = sq.nborigine;
-        const NeighbourRow& row = m.nb[static_cast<std::size_t>(n)];
+        const NeighbourRow& row = nb[static_cast<std::size_t>(n)];
         std::uint8_t k = 0;
         // Rows 0..63 hold board squares only; a row is cut at its -1 (or
         // after eight moves, the most a square can have).
@@ -67,9 +65,9 @@ bool SearchKernel::counts_follow_board(int head) const {
     return true;
 }
 
-void SearchKernel::store(Module1& m) const {
+void SearchKernel::store(Board& cases) const {
     for (int n = 0; n < kSquares; ++n) {
-        CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        CcaseNB& sq = cases[static_cast<std::size_t>(n)];
         const bool was_free = sq.free == kTrue;
         if (was_free != is_free(free_, n)) sq.free = is_free(free_, n) ? kTrue : kFalse;
         sq.index = index_[n];
@@ -82,11 +80,12 @@ void SearchKernel::store(Module1& m) const {
 
 // The plain search on bitboards: see plain_walk.h. A long run with no attempt
 // limit is shared out over the helper threads, if there are any.
-SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
-                                              std::uint64_t avance, std::uint64_t recule,
-                                              std::uint64_t max_attempts) {
+SearchKernel::Outcome SearchKernel::run_plain(const SearchInput& in, SearchSink& sink,
+                                              SearchPool* pool) {
     Outcome out;
-    Progress progress(m, target, avance, max_attempts);
+    const int head = in.start;
+    const int target = in.target;
+    Progress progress(sink, target, in.avance, in.max_attempts, in.max_index);
 
     plain::Walk w;
     for (int n = 0; n < kSquares; ++n) {
@@ -102,15 +101,15 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
     w.path[w.depth - 1] = -1;
     w.path[w.depth] = head;
     w.avail = neighbours_[head];
-    w.avance = avance;
-    w.recule = recule;
+    w.avance = in.avance;
+    w.recule = in.recule;
 
     if (w.depth < target) {
-        const plain::Stop stop =
-            max_attempts == UINT64_MAX && m.search_pool() != nullptr
-                ? m.search_pool()->run(m, w, progress, target, m.search_sharing)
-                : plain::walk(w, progress, max_attempts);
-        out.stopped_by_limit = stop == plain::Stop::Limit;
+        const plain::Stop stop = in.max_attempts == kNoAttemptLimit && pool != nullptr
+                                     ? pool->run(w, progress, target, in.sharing)
+                                     : plain::walk(w, progress, in.max_attempts);
+        out.stopped_by_sink = stop == plain::Stop::Limit && progress.stop_asked();
+        out.stopped_by_limit = stop == plain::Stop::Limit && !out.stopped_by_sink;
         out.start_exhausted = stop == plain::Stop::Exhausted;
     }
     for (int n = 0; n < kSquares; ++n) {
@@ -126,6 +125,7 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
     free_ = w.free;
     out.avance = w.avance;
     out.recule = w.recule;
+    out.max_index = progress.max_index();
     return out;
 }
 
@@ -133,11 +133,14 @@ SearchKernel::Outcome SearchKernel::run_plain(Module1& m, int head, int target,
 // as run_plain. The two loops are kept apart on purpose: one function for
 // both, with the differences behind compile-time switches, measured 7 % slower
 // on each.
-SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
-                                               std::uint64_t avance, std::uint64_t recule,
-                                               std::uint64_t max_attempts) {
+SearchKernel::Outcome SearchKernel::run_detect(const SearchInput& in, SearchSink& sink) {
     Outcome out;
-    Progress progress(m, target, avance, max_attempts);
+    const int head = in.start;
+    const int target = in.target;
+    const std::uint64_t max_attempts = in.max_attempts;
+    std::uint64_t avance = in.avance;
+    std::uint64_t recule = in.recule;
+    Progress progress(sink, target, avance, max_attempts, in.max_index);
 
     // accepted[n]: the square of the move last taken from n in this run (-1:
     // none), whose slot is n's contrainte; destination[n] may since name a
@@ -162,9 +165,8 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
     int depth = index[h];
     path[depth - 1] = -1;
     path[depth] = h;
-    std::uint64_t row = neighbours_[h];
-    std::uint64_t avail = row;
-    std::uint64_t lonely = row & free & ~knight_moves(free);
+    std::uint64_t avail = neighbours_[h];
+    std::uint64_t lonely = avail & free & ~knight_moves(free);
     lonely_at[depth] = lonely;
 
     if (depth < target) {
@@ -174,7 +176,10 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
             // The end of the iteration before, and the limit, are looked at
             // only when the count gets near either.
             if (avance >= quiet_below) [[unlikely]] {
-                progress.stepped(avance);
+                if (!progress.stepped(avance)) {
+                    out.stopped_by_sink = true;
+                    break;
+                }
                 quiet_below = progress.quiet_below();
                 if (avance >= max_attempts) {
                     out.stopped_by_limit = true;
@@ -205,9 +210,8 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                 ++depth;
                 path[depth] = n;
                 h = n;
-                row = neighbours_[n];
-                avail = row;
-                lonely = row & free & ~knight_moves(free);
+                avail = neighbours_[n];
+                lonely = avail & free & ~knight_moves(free);
                 lonely_at[depth] = lonely;
                 if (depth >= watch) [[unlikely]] {
                     if (progress.moved_to(depth, avance)) break;
@@ -231,7 +235,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                     out.start_exhausted = true;
                     break;
                 }
-                row = neighbours_[h];
                 lonely = lonely_at[depth];
             }
         }
@@ -249,48 +252,48 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
     free_ = free;
     out.avance = avance;
     out.recule = recule;
+    out.max_index = progress.max_index();
     return out;
 }
 
 template <bool Detect, bool Live>
-SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::uint64_t avance,
-                                        std::uint64_t recule, double limit) {
-    // No limit (negative) or one past any count: never reached.
-    const std::uint64_t max_attempts =
-        limit < 0.0 || limit >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(std::ceil(limit));
+SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SearchPool* pool) {
+    int head = in.start;
+    const int target = in.target;
+    const std::uint64_t max_attempts = in.max_attempts;
     if constexpr (!Live) {
         // The bitboard loops keep the path by step: the start's step must be
         // one of 1 to 63.
         if (ascending_ && on_board(head) && index_[head] >= 1 && index_[head] < kSquares) {
             if constexpr (Detect) {
-                if (counts_follow_board(head))
-                    return run_detect(m, head, target, avance, recule, max_attempts);
+                if (counts_follow_board(head)) return run_detect(in, sink);
             } else {
-                return run_plain(m, head, target, avance, recule, max_attempts);
+                return run_plain(in, sink, pool);
             }
         }
     }
-    FormOps& ui = m.ui();
     Outcome out;
+    std::uint64_t avance = in.avance;
+    std::uint64_t recule = in.recule;
+    int max_index = in.max_index;
+    bool go_on = true;
     std::uint64_t free = free_;
     std::uint64_t until_refresh = kRefreshEvery - avance % kRefreshEvery;
     unsigned tent = 0;
 
     auto show = [&](int n) {
-        if constexpr (Live) {
-            ui.setCaption(n, to_text(index_[n]));
-            ui.refreshSquare(n);
-        }
+        if constexpr (Live) sink.square_shown(n, index_[n]);
     };
     auto hide = [&](int n) {
-        if constexpr (Live) {
-            ui.setCaption(n, "");
-            ui.refreshSquare(n);
-        }
+        if constexpr (Live) sink.square_cleared(n);
     };
 
     for (;;) {
         if (index_[head] >= target) break;
+        if (!go_on) {
+            out.stopped_by_sink = true;
+            break;
+        }
         if (avance >= max_attempts) {
             out.stopped_by_limit = true;
             break;
@@ -371,31 +374,29 @@ SearchKernel::Outcome SearchKernel::run(Module1& m, int head, int target, std::u
             tent = static_cast<unsigned>(contrainte_[head] + 1);
         }
 
-        if (index_[head] > m.max_index) {
-            m.max_index = index_[head];
-            ui.setText(TextBox::Text1, to_text(m.max_index));
-            ui.refreshText(TextBox::Text1);
+        if (index_[head] > max_index) {
+            max_index = index_[head];
+            sink.new_highest(max_index);
         }
         if (--until_refresh == 0) {
             until_refresh = kRefreshEvery;
-            m.t_elapsed = ui.timeOfDay() - m.t_start;
-            ui.setText(TextBox::Temps, time_text(m.t_elapsed));
-            ui.refreshText(TextBox::Temps);
+            go_on = sink.tick(avance);
         }
     }
     free_ = free;
     out.avance = avance;
     out.recule = recule;
+    out.max_index = max_index;
     return out;
 }
 
-template SearchKernel::Outcome SearchKernel::run<false, false>(Module1&, int, int, std::uint64_t,
-                                                               std::uint64_t, double);
-template SearchKernel::Outcome SearchKernel::run<false, true>(Module1&, int, int, std::uint64_t,
-                                                              std::uint64_t, double);
-template SearchKernel::Outcome SearchKernel::run<true, false>(Module1&, int, int, std::uint64_t,
-                                                              std::uint64_t, double);
-template SearchKernel::Outcome SearchKernel::run<true, true>(Module1&, int, int, std::uint64_t,
-                                                             std::uint64_t, double);
+template SearchKernel::Outcome SearchKernel::run<false, false>(const SearchInput&, SearchSink&,
+                                                               SearchPool*);
+template SearchKernel::Outcome SearchKernel::run<false, true>(const SearchInput&, SearchSink&,
+                                                              SearchPool*);
+template SearchKernel::Outcome SearchKernel::run<true, false>(const SearchInput&, SearchSink&,
+                                                              SearchPool*);
+template SearchKernel::Outcome SearchKernel::run<true, true>(const SearchInput&, SearchSink&,
+                                                             SearchPool*);
 
 }  // namespace pdc

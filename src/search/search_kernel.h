@@ -23,39 +23,39 @@
 #include <cstdint>
 
 #include "board/module1.h"
+#include "search/search_sink.h"
+#include "search/search_tour.h"
 
 namespace pdc {
 
 class SearchKernel {
 public:
-    // Copies the board and the tables of m.
-    explicit SearchKernel(const Module1& m);
+    // Copies the board and the tables.
+    SearchKernel(const Board& cases, const NeighbourTable& nb);
 
     struct Outcome {
         std::uint64_t avance = 0;
         std::uint64_t recule = 0;
+        int max_index = 0;
         bool stopped_by_limit = false;
+        bool stopped_by_sink = false;
         bool start_exhausted = false;
     };
 
-    // Runs the loop from head to target; avance/recule count on from the
-    // values given. The form calls (live display, "indice max", time) are made
-    // on m as the loop goes. limit < 0: no attempt limit.
+    // Runs the loop from in.start to in.target, reporting to sink as it goes
+    // (square by square when Live). A long plain run goes to pool, if any.
     template <bool Detect, bool Live>
-    Outcome run(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
-                double limit);
+    Outcome run(const SearchInput& in, SearchSink& sink, SearchPool* pool);
 
-    // Writes every field back into m.cases.
-    void store(Module1& m) const;
+    // Writes every field back into cases.
+    void store(Board& cases) const;
 
 private:
-    Outcome run_plain(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
-                      std::uint64_t max_attempts);
+    Outcome run_plain(const SearchInput& in, SearchSink& sink, SearchPool* pool);
     // True when every count is what the dead-end bookkeeping keeps between
     // two moves: the square's neighbours that are free or the head.
     bool counts_follow_board(int head) const;
-    Outcome run_detect(Module1& m, int head, int target, std::uint64_t avance, std::uint64_t recule,
-                       std::uint64_t max_attempts);
+    Outcome run_detect(const SearchInput& in, SearchSink& sink);
 
     bool ascending_ = true;           // every row in ascending square order
     std::uint64_t neighbours_[64]{};  // bit mask of each square's row

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -44,14 +45,15 @@ std::string parent_of(const std::string& name) {
 }
 
 // A name for the temporary file that no other save is using: process id, a
-// clock reading and a counter.
+// clock reading and a counter. The counter is shared by every form of the
+// process, which may save from more than one thread.
 std::string unique_suffix() {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     char buf[64];
     std::snprintf(buf, sizeof buf, ".tmp.%ld.%llx.%u", static_cast<long>(::getpid()), ticks,
-                  ++counter);
+                  counter.fetch_add(1, std::memory_order_relaxed) + 1);
     return buf;
 }
 
@@ -124,61 +126,46 @@ std::string errno_reason(int error) {
     }
 }
 
-FileStart read_file_start(const std::string& name, std::size_t max_bytes) {
-    FileStart out;
+Result<std::vector<std::uint8_t>> read_file_start(const std::string& name, std::size_t max_bytes) {
     // O_NONBLOCK: opening a named pipe must not wait for a writer.
     Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) {
-        out.error = errno_reason(errno);
-        return out;
-    }
+    if (fd.get() < 0) return fail(errno_reason(errno));
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        out.error = errno_reason(errno);
-        return out;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        out.error = errno_reason(EISDIR);
-        return out;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        out.error = "ce n'est pas un fichier ordinaire";
-        return out;
-    }
+    if (::fstat(fd.get(), &st) != 0) return fail(errno_reason(errno));
+    if (S_ISDIR(st.st_mode)) return fail(errno_reason(EISDIR));
+    if (!S_ISREG(st.st_mode)) return fail("ce n'est pas un fichier ordinaire");
     const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
-    out.bytes.resize(size < max_bytes ? size : max_bytes);
+    std::vector<std::uint8_t> bytes(size < max_bytes ? size : max_bytes);
     std::size_t got = 0;
-    while (got < out.bytes.size()) {
-        const ssize_t n = ::read(fd.get(), out.bytes.data() + got, out.bytes.size() - got);
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            out.error = errno_reason(errno);
-            out.bytes.clear();
-            return out;
+            return fail(errno_reason(errno));
         }
         if (n == 0) break;  // the file shrank meanwhile: what is there is what counts
         got += static_cast<std::size_t>(n);
     }
-    out.bytes.resize(got);
-    return out;
+    bytes.resize(got);
+    return bytes;
 }
 
-std::string replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+Result<void> replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
     const std::string target = save_target(name);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return errno_reason(EISDIR);
+    if (exists && S_ISDIR(old.st_mode)) return fail(errno_reason(EISDIR));
     // A device or a pipe is never replaced by a regular file.
-    if (exists && !S_ISREG(old.st_mode)) return "ce n'est pas un fichier ordinaire";
+    if (exists && !S_ISREG(old.st_mode)) return fail("ce n'est pas un fichier ordinaire");
     const std::string intact = exists ? " ; le fichier existant n'a pas été modifié" : "";
-    if (exists && ::access(target.c_str(), W_OK) != 0) return errno_reason(errno) + intact;
+    if (exists && ::access(target.c_str(), W_OK) != 0) return fail(errno_reason(errno) + intact);
 
     std::string temp_name;
     Fd fd(create_temporary(target, temp_name));
-    if (fd.get() < 0) return errno_reason(errno) + intact;
+    if (fd.get() < 0) return fail(errno_reason(errno) + intact);
     auto give_up = [&](int error) {
         ::unlink(temp_name.c_str());
-        return errno_reason(error) + intact;
+        return fail(errno_reason(error) + intact);
     };
     if (!write_all(fd.get(), bytes)) return give_up(errno);
     // Keeping the permissions is best effort: a file that cannot take them

@@ -102,11 +102,11 @@ void PropertyBag::clear() {
     next_.clear();
 }
 
-std::string PropertyBag::set_image(std::span<const std::uint8_t> image) {
+Result<void> PropertyBag::set_image(std::span<const std::uint8_t> image) {
     clear();
     auto fail = [this](std::string why) {
         clear();
-        return why;
+        return pdc::fail(std::move(why));
     };
     le::Reader in(image);
     const auto magic = in.bytes(kMagic.size());

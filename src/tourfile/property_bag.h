@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "form/result.h"
+
 namespace pdc {
 
 // A date value (a time counted in days), kept apart from a plain double so
@@ -61,11 +63,11 @@ public:
     // The whole bag as bytes.
     std::vector<std::uint8_t> image() const;
 
-    // Replaces the content by the entries of an image, all unread. Returns an
-    // empty text on success; otherwise a French description of what is wrong
-    // with the image, and the bag is left empty. Every length in the image is
+    // Replaces the content by the entries of an image, all unread. On failure
+    // a French description of what is wrong with the image, and the bag is
+    // left empty. Every length in the image is
     // checked against the bytes that remain before it is used.
-    std::string set_image(std::span<const std::uint8_t> image);
+    Result<void> set_image(std::span<const std::uint8_t> image);
 
 private:
     void clear();

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "form/convert.h"
 #include "tourfile/le_bytes.h"
 #include "tourfile/utf8.h"
-#include "form/convert.h"
 
 namespace pdc {
 
@@ -36,17 +36,17 @@ TourRecord tour_record_of(std::span<const CcaseNB> board, const supervision& sta
     return r;
 }
 
-std::string check_stats(const supervision& s) {
+Result<void> check_stats(const supervision& s) {
     if (!std::isfinite(s.temps))
-        return "le temps (" + quoted(kKeyTime) + ") n'est pas un nombre fini";
+        return fail("le temps (" + quoted(kKeyTime) + ") n'est pas un nombre fini");
     if (!is_counter(s.av))
-        return "le nombre d'avances (" + quoted(kKeyForward) +
-               ") n'est pas un nombre fini positif ou nul";
+        return fail("le nombre d'avances (" + quoted(kKeyForward) +
+                    ") n'est pas un nombre fini positif ou nul");
     if (!is_counter(s.rec))
-        return "le nombre de reculs (" + quoted(kKeyBack) +
-               ") n'est pas un nombre fini positif ou nul";
+        return fail("le nombre de reculs (" + quoted(kKeyBack) +
+                    ") n'est pas un nombre fini positif ou nul");
     if (!is_valid_utf8(s.objectif))
-        return "l'objectif (" + quoted(kKeyObjective) + ") n'est pas un texte UTF-8 valide";
+        return fail("l'objectif (" + quoted(kKeyObjective) + ") n'est pas un texte UTF-8 valide");
     return {};
 }
 
@@ -60,26 +60,24 @@ PropertyBag tour_bag(const TourRecord& r) {
     return bag;
 }
 
-TourBytes encode_tour_file(const TourRecord& r) {
-    if (std::string why = check_stats(r.stats); !why.empty()) return {{}, std::move(why)};
-    if (r.stats.objectif.size() > kMaxTourImageBytes)
-        return {{}, "l'objectif est trop long pour un fichier de parcours"};
+Result<std::vector<std::uint8_t>> encode_tour_file(const TourRecord& r) {
+    if (Result<void> fine = check_stats(r.stats); !fine) return fail(fine.error());
+    constexpr const char* kTooLong = "l'objectif est trop long pour un fichier de parcours";
+    if (r.stats.objectif.size() > kMaxTourImageBytes) return fail(kTooLong);
     const std::vector<std::uint8_t> image = tour_bag(r).image();
-    if (image.size() > kMaxTourImageBytes)
-        return {{}, "l'objectif est trop long pour un fichier de parcours"};
-    TourBytes out;
-    out.bytes.reserve(kTourHeaderBytes + image.size());
-    le::put_bytes(out.bytes, kTourMagic);
-    le::put_u16(out.bytes, kTourFormatVersion);
-    le::put_u8(out.bytes, kElementByte);
-    le::put_u8(out.bytes, kOneDimension);
-    le::put_u32(out.bytes, static_cast<std::uint32_t>(image.size()));
-    out.bytes.insert(out.bytes.end(), image.begin(), image.end());
+    if (image.size() > kMaxTourImageBytes) return fail(kTooLong);
+    std::vector<std::uint8_t> out;
+    out.reserve(kTourHeaderBytes + image.size());
+    le::put_bytes(out, kTourMagic);
+    le::put_u16(out, kTourFormatVersion);
+    le::put_u8(out, kElementByte);
+    le::put_u8(out, kOneDimension);
+    le::put_u32(out, static_cast<std::uint32_t>(image.size()));
+    out.insert(out.end(), image.begin(), image.end());
     return out;
 }
 
-TourRead tour_from_bag(PropertyBag& bag) {
-    auto fail = [](std::string why) { return TourRead{std::nullopt, std::move(why)}; };
+Result<TourRecord> tour_from_bag(PropertyBag& bag) {
     TourRecord r;
     for (std::size_t k = 0; k < r.squares.size(); ++k) {
         const BagValue* v = bag.read(kKeySquare);
@@ -123,12 +121,11 @@ TourRead tour_from_bag(PropertyBag& bag) {
             return fail("l'entrée " + quoted(kKeySquare) + " est en trop (plus de 64 cases)");
         return fail("entrée inattendue " + quoted(extra->key));
     }
-    if (std::string bad = check_stats(r.stats); !bad.empty()) return fail(std::move(bad));
-    return {std::move(r), {}};
+    if (Result<void> fine = check_stats(r.stats); !fine) return fail(fine.error());
+    return r;
 }
 
-TourRead decode_tour_file(std::span<const std::uint8_t> bytes) {
-    auto fail = [](std::string why) { return TourRead{std::nullopt, std::move(why)}; };
+Result<TourRecord> decode_tour_file(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return fail("le fichier est vide");
     le::Reader in(bytes);
     const std::size_t magic_bytes =
@@ -157,8 +154,8 @@ TourRead decode_tour_file(std::span<const std::uint8_t> bytes) {
         return fail("le fichier est tronqué : " + std::to_string(length) +
                     " octets de contenu annoncés, " + std::to_string(in.left()) + " présents");
     PropertyBag bag;
-    if (std::string why = bag.set_image(bytes.subspan(kTourHeaderBytes, length)); !why.empty())
-        return fail(std::move(why));
+    if (Result<void> set = bag.set_image(bytes.subspan(kTourHeaderBytes, length)); !set)
+        return fail(set.error());
     return tour_from_bag(bag);
 }
 

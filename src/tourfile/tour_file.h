@@ -19,6 +19,7 @@
 
 #include "board/ccase.h"
 #include "board/supervision.h"
+#include "form/result.h"
 #include "tourfile/property_bag.h"
 
 namespace pdc {
@@ -49,31 +50,22 @@ struct TourRecord {
 TourRecord tour_record_of(std::span<const CcaseNB> board, const supervision& stats);
 
 // The statistics as the reader accepts them: a finite time, finite counters
-// that are not negative, a UTF-8 objective. Empty when they are fine, else a
-// French reason.
-std::string check_stats(const supervision& stats);
+// that are not negative, a UTF-8 objective; else a French reason.
+Result<void> check_stats(const supervision& stats);
 
 // The 68 entries of a record, in file order.
 PropertyBag tour_bag(const TourRecord& r);
 
-struct TourBytes {
-    std::vector<std::uint8_t> bytes;
-    std::string error;  // French reason when the record cannot be written
-};
 // The whole file for a record. A record whose statistics check_stats refuses,
-// or whose image would pass kMaxTourImageBytes, gives an error, no bytes.
-TourBytes encode_tour_file(const TourRecord& r);
+// or whose image would pass kMaxTourImageBytes, gives a French reason.
+Result<std::vector<std::uint8_t>> encode_tour_file(const TourRecord& r);
 
-struct TourRead {
-    std::optional<TourRecord> tour;
-    std::string error;  // French reason when there is no tour
-};
 // Reads a record out of a bag as "Ouvrir" does: 64 reads of "caseNB", then
 // "sp_time", "sp_av", "sp_rec" and "sp_obj". Each entry must have its type,
-// none may be missing and none may be left unread.
-TourRead tour_from_bag(PropertyBag& bag);
+// none may be missing and none may be left unread; else a French reason.
+Result<TourRecord> tour_from_bag(PropertyBag& bag);
 // Reads a whole file from its first bytes; anything after the image is ignored.
-TourRead decode_tour_file(std::span<const std::uint8_t> bytes);
+Result<TourRecord> decode_tour_file(std::span<const std::uint8_t> bytes);
 
 // The objective as the replay's 16-bit target, read as "Progression" reads the
 // "Objectif" box: the number the text begins with, rounded half to even and

@@ -1,7 +1,7 @@
 #pragma once
 // HeadlessForm: a form without a screen. It keeps every caption, colour, text,
 // list position and check-box value as plain data, counts the refreshes and
-// pauses, and owns the Module1 that runs on it. The tests and the companion
+// pauses, and owns the window logic that runs on it. The tests and the companion
 // command use it in place of the Qt window.
 
 #include <array>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "board/module1.h"
 #include "form/form_ops.h"
+#include "ui/form_logic.h"
 #include "ui/options.h"
 
 namespace pdc {
@@ -62,7 +62,7 @@ public:
     // When set, every operation is appended here as one line of text.
     std::vector<std::string>* journal = nullptr;
 
-    Module1 engine;
+    FormLogic engine;
 
 private:
     void note(std::string line);

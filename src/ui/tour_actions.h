@@ -4,43 +4,40 @@
 // the file-level reading and writing they are made of (also used by the
 // companion command).
 
-#include <optional>
 #include <string>
 
+#include "form/result.h"
 #include "tourfile/tour_file.h"
 
 namespace pdc {
 
+class FormLogic;
 class Module1;
 
 // "Enregistrer sous": asks for a file name and writes the board and the
 // statistics of the last run with live display. A failure is told through
 // FormOps::reportFileError; a success says nothing.
-void f_save_as_click(Module1& m);
+void f_save_as_click(FormLogic& m);
 // Shows the open dialog, reads the chosen tour file and replays it on a
 // temporary board; the live board and run_stats are not touched. A file that
 // cannot be read or is not a tour file is reported and nothing is replayed.
-void load_tour(Module1& m);
+void load_tour(FormLogic& m);
 // "Ouvrir": Reset, then load_tour.
-void f_open_click(Module1& m);
+void f_open_click(FormLogic& m);
 
 // The messages shown when a file cannot be written or read, naming the file.
 std::string save_error_message(const std::string& name, const std::string& reason);
 std::string open_error_message(const std::string& name, const std::string& reason);
 
 // Writes the tour file of m's board and run_stats to name, exactly as
-// "Enregistrer sous" does. Empty on success, else the full message.
-std::string save_tour_file(const Module1& m, const std::string& name);
+// "Enregistrer sous" does; on failure the full message.
+Result<void> save_tour_file(const Module1& m, const std::string& name);
 
-struct TourFileRead {
-    std::optional<TourRecord> tour;
-    std::string message;  // the full message when there is no tour
-};
-// Reads the named tour file, as "Ouvrir" does.
-TourFileRead read_tour_file(const std::string& name);
+// Reads the named tour file, as "Ouvrir" does; on failure the full message.
+Result<TourRecord> read_tour_file(const std::string& name);
 
 // Replays a record on a temporary board of 64 new squares (all fields 0, only
 // index filled in) with the statistics and the objective read as a number.
-void replay_record(Module1& m, const TourRecord& r);
+void replay_record(FormLogic& m, const TourRecord& r);
 
 }  // namespace pdc

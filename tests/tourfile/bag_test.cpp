@@ -55,7 +55,7 @@ TEST(PropertyBag, ImageGivesBackEntriesTypesAndOrderBitForBit) {
     bag.write("clé", BagDate{1e300});
 
     PropertyBag back;
-    ASSERT_EQ(back.set_image(bag.image()), "");
+    ASSERT_TRUE(back.set_image(bag.image()).ok());
     ASSERT_EQ(back.entries().size(), bag.entries().size());
     for (std::size_t i = 0; i < bag.entries().size(); ++i) {
         const BagEntry& a = bag.entries()[i];
@@ -78,7 +78,7 @@ TEST(PropertyBag, ImageGivesBackEntriesTypesAndOrderBitForBit) {
     }
     // Setting an image forgets the earlier content and every earlier read.
     EXPECT_EQ(int_of(back.read("i")), -32768);
-    ASSERT_EQ(back.set_image(bag.image()), "");
+    ASSERT_TRUE(back.set_image(bag.image()).ok());
     EXPECT_EQ(int_of(back.read("i")), -32768);
     EXPECT_EQ(back.image(), bag.image());
 }
@@ -92,7 +92,7 @@ TEST(PropertyBag, RefusesWhatItsImageCouldNotGiveBack) {
     EXPECT_TRUE(bag.entries().empty());
     bag.write(std::string(PropertyBag::kMaxKeyBytes, 'k'), 1.0);
     PropertyBag back;
-    EXPECT_EQ(back.set_image(bag.image()), "");
+    EXPECT_TRUE(back.set_image(bag.image()).ok());
     EXPECT_EQ(back.entries().size(), 1u);
 }
 
@@ -128,8 +128,9 @@ TEST(PropertyBag, BadImagesAreRefusedAndLeaveTheBagEmpty) {
     for (const Case& c : cases) {
         PropertyBag bag;
         bag.write("stale", 1.0);
-        const std::string why = bag.set_image(c.image);
-        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+        const Result<void> set = bag.set_image(c.image);
+        ASSERT_FALSE(set) << c.what;
+        EXPECT_NE(set.error().find(c.reason), std::string::npos) << c.what << ": " << set.error();
         EXPECT_TRUE(bag.entries().empty()) << c.what;
     }
 }

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "cli/cli_run.h"
+#include "form/convert.h"
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
-#include "form/convert.h"
+#include "ui/tour_actions.h"
 
 using namespace pdc;
 using namespace tour_test;
@@ -40,11 +40,11 @@ TEST(CliTour, SaveWritesTheFileOfTheWindowAndItOpensThere) {
     // Byte for byte the same file, once the one value that differs between
     // two runs, the elapsed time of the clock, is made the same.
     const Bytes cli_bytes = read_bytes(by_cli);
-    const TourRead from_cli = decode_tour_file(cli_bytes);
-    ASSERT_TRUE(from_cli.tour) << from_cli.error;
-    TourRecord expected = decode_tour_file(read_bytes(dir / "window.pcv")).tour.value();
-    expected.stats.temps = from_cli.tour->stats.temps;
-    EXPECT_EQ(cli_bytes, encode_tour_file(expected).bytes);
+    const Result<TourRecord> from_cli = decode_tour_file(cli_bytes);
+    ASSERT_TRUE(from_cli) << from_cli.error();
+    TourRecord expected = decode_tour_file(read_bytes(dir / "window.pcv")).value();
+    expected.stats.temps = from_cli->stats.temps;
+    EXPECT_EQ(cli_bytes, encode_tour_file(expected).value());
 
     auto viewer = test_support::loaded_form({});
     viewer->next_file_name = by_cli;

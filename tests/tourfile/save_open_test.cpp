@@ -5,21 +5,23 @@
 
 #include <csignal>
 #include <limits>
+#include <thread>
 
+#include "form/convert.h"
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "ui/tour_actions.h"
+#include "tourfile/file_io.h"
 #include "tourfile/tour_file.h"
-#include "form/convert.h"
+#include "ui/tour_actions.h"
 
 using namespace pdc;
 using namespace tour_test;
 
 namespace {
 TourRecord decoded(const std::string& name) {
-    const TourRead r = decode_tour_file(read_bytes(name));
-    EXPECT_TRUE(r.tour) << r.error;
-    return r.tour.value_or(TourRecord{});
+    const Result<TourRecord> r = decode_tour_file(read_bytes(name));
+    EXPECT_TRUE(r) << r.error();
+    return r ? *r : TourRecord{};
 }
 
 // A live run from C2 to 55 whose clock moves, so that the time is not 0.
@@ -281,4 +283,29 @@ TEST(SaveReplace, NameTooLongForASuffixStillSaves) {
     const std::string base(250, 'n');
     EXPECT_EQ(save_to(dir / (base + ".pcv")), "");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{base + ".pcv"});
+}
+
+TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
+    // Every form's save names its temporary file from one counter of the
+    // process: saves on several threads at once must neither clash nor race
+    // (the thread sanitizer build sees a race).
+    TempDir dir;
+    const TourRecord tour = tour_record_of(finished_run()->engine.cases, supervision{});
+    const auto bytes = encode_tour_file(tour);
+    ASSERT_TRUE(bytes);
+    std::vector<std::thread> savers;
+    std::array<std::string, 4> errors;
+    for (std::size_t t = 0; t < errors.size(); ++t)
+        savers.emplace_back([&, t] {
+            for (int k = 0; k < 20 && errors[t].empty(); ++k)
+                if (Result<void> saved =
+                        replace_file(dir / ("tour" + std::to_string(t) + ".pcv"), *bytes);
+                    !saved)
+                    errors[t] = saved.error();
+        });
+    for (std::thread& s : savers) s.join();
+    for (const std::string& e : errors) EXPECT_EQ(e, "");
+    EXPECT_EQ(dir.listing(),
+              (std::vector<std::string>{"tour0.pcv", "tour1.pcv", "tour2.pcv", "tour3.pcv"}));
+    EXPECT_EQ(read_bytes(dir / "tour3.pcv"), *bytes);
 }

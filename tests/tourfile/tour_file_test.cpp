@@ -4,8 +4,8 @@
 
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
+#include "ui/tour_actions.h"
 
 using namespace pdc;
 using namespace tour_test;
@@ -24,38 +24,40 @@ TEST(TourFile, WriterFollowsTheDocumentedLayout) {
     TourRecord unicode = sample_tour();
     unicode.stats.objectif = "55 \xE2\x9C\x93";
     for (const TourRecord& r : {TourRecord{}, sample_tour(), unicode}) {
-        const TourBytes file = encode_tour_file(r);
-        ASSERT_EQ(file.error, "");
-        EXPECT_EQ(file.bytes, wrap(tour_image(r).image()));
+        const auto file = encode_tour_file(r);
+        ASSERT_TRUE(file) << file.error();
+        EXPECT_EQ(*file, wrap(tour_image(r).image()));
     }
     // 12 + 10 + 64 * 11 + 18 + 16 + 17 + 15 bytes with the objective "10".
-    EXPECT_EQ(encode_tour_file(sample_tour()).bytes.size(), 792u);
+    EXPECT_EQ(encode_tour_file(sample_tour()).value().size(), 792u);
 }
 
 TEST(TourFile, ReadsBackWhatItWritesAndIgnoresBytesAfterTheImage) {
     const TourRecord r = sample_tour();
-    Bytes file = encode_tour_file(r).bytes;
-    const TourRead back = decode_tour_file(file);
-    ASSERT_TRUE(back.tour) << back.error;
-    expect_same(*back.tour, r);
+    Bytes file = encode_tour_file(r).value();
+    const Result<TourRecord> back = decode_tour_file(file);
+    ASSERT_TRUE(back) << back.error();
+    expect_same(*back, r);
 
     // An older, longer file's tail, even a whole second file, is not read.
-    const Bytes other = encode_tour_file(TourRecord{}).bytes;
+    const Bytes other = encode_tour_file(TourRecord{}).value();
     file.insert(file.end(), other.begin(), other.end());
     file.push_back(0xFF);
-    const TourRead tail = decode_tour_file(file);
-    ASSERT_TRUE(tail.tour) << tail.error;
-    expect_same(*tail.tour, r);
+    const Result<TourRecord> tail = decode_tour_file(file);
+    ASSERT_TRUE(tail) << tail.error();
+    expect_same(*tail, r);
 }
 
 TEST(TourFile, EveryTruncationIsRefused) {
-    const Bytes file = encode_tour_file(sample_tour()).bytes;
+    const Bytes file = encode_tour_file(sample_tour()).value();
     for (std::size_t n = 0; n < file.size(); ++n) {
-        const TourRead r = decode_tour_file(std::span(file.data(), n));
-        EXPECT_FALSE(r.tour) << n;
-        EXPECT_FALSE(r.error.empty()) << n;
+        const Result<TourRecord> r = decode_tour_file(std::span(file.data(), n));
+        ASSERT_FALSE(r) << n;
+        EXPECT_FALSE(r.error().empty()) << n;
     }
-    auto reason = [&](std::size_t n) { return decode_tour_file(std::span(file.data(), n)).error; };
+    auto reason = [&](std::size_t n) {
+        return decode_tour_file(std::span(file.data(), n)).error();
+    };
     EXPECT_EQ(reason(0), "le fichier est vide");
     EXPECT_EQ(reason(7), "le fichier est tronqué : son en-tête est incomplet (7 octets sur 12)");
     EXPECT_EQ(reason(12), "le fichier est tronqué : 780 octets de contenu annoncés, 0 présents");
@@ -94,7 +96,7 @@ Bytes patched(Bytes b, std::size_t at, std::uint8_t v) {
 
 TEST_F(OpenTest, BadFilesAreReportedAndNothingIsReplayed) {
     const TourRecord r = sample_tour();
-    const Bytes good = encode_tour_file(r).bytes;
+    const Bytes good = encode_tour_file(r).value();
     auto image_with = [&](auto&& change) {
         ImageBuilder ib = tour_image(r);
         change(ib);
@@ -247,7 +249,7 @@ TEST_F(OpenTest, ObjectiveIsReadAsProgressionReadsTheBox) {
         TourRecord r = sample_tour();
         r.stats.objectif = c.text;
         form = test_support::loaded_form({});
-        open(encode_tour_file(r).bytes);
+        open(encode_tour_file(r).value());
         EXPECT_TRUE(form->file_errors.empty()) << c.text;
         EXPECT_EQ(form->text(TextBox::Text2), c.shown) << c.text;
         // The objective only shows: the whole tour is drawn whatever it says.
@@ -261,7 +263,7 @@ TEST_F(OpenTest, StepNumbersOutsideOneToSixtyFourAreKeptButNotDrawn) {
     r.squares[1] = 65;
     r.squares[2] = 32767;
     r.squares[3] = 10;  // a second square with step 10
-    open(encode_tour_file(r).bytes);
+    open(encode_tour_file(r).value());
     ASSERT_TRUE(form->file_errors.empty());
     EXPECT_EQ(form->square(0).caption, "");
     EXPECT_EQ(form->square(1).caption, "");

@@ -1,0 +1,80 @@
+#pragma once
+// run_search: one run of the backtracking search, from values to a value.
+//
+// The run takes the board as it stands (the start square already on the
+// path), the tables, and a SearchInput holding everything else it depends
+// on: the target already read, the options, the attempt limit and the counts
+// it counts on from. It reports through a SearchSink as it goes and ends with
+// a RunResult. It reads no form and no clock.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "board/module1.h"
+#include "search/search_sink.h"
+
+namespace pdc {
+
+class SearchPool;
+
+// How a long run of the plain search is shared out over the helper threads.
+// Only the speed depends on it, never a result.
+struct SearchSharing {
+    // Attempts made on this thread alone before the helpers join in.
+    std::uint64_t alone_for = std::uint64_t{1} << 20;
+    // The subtrees handed out to the helpers start at this step.
+    int split_depth = 40;
+};
+
+inline constexpr std::uint64_t kNoAttemptLimit = std::numeric_limits<std::uint64_t>::max();
+
+struct SearchInput {
+    // The head the run starts from, already on the path of the board.
+    int start = 0;
+    // The run ends once the head's step reaches it (0 to 64).
+    int target = 0;
+    // The early dead-end test.
+    bool detect = false;
+    // The run gives up once avance reaches this many forward attempts.
+    std::uint64_t max_attempts = kNoAttemptLimit;
+    // The counters count on from these.
+    std::uint64_t avance = 0;
+    std::uint64_t recule = 0;
+    // The highest step reached so far: only a higher one is reported.
+    int max_index = 0;
+    SearchSharing sharing{};
+};
+
+struct RunResult {
+    // The target the run went for.
+    int target = 0;
+    std::uint64_t avance = 0;
+    std::uint64_t recule = 0;
+    // The highest step reached, at least SearchInput::max_index.
+    int max_index = 0;
+    // The squares of the path in step order, path[0] the square of step 1;
+    // length steps, the head's step.
+    std::array<std::int8_t, 64> path{};
+    int length = 0;
+    // The board as the run leaves it, every field written back.
+    Board cases{};
+    bool stopped_by_limit = false;
+    bool stopped_by_sink = false;
+    // The start square ran out of moves; it stays on the path as step 1.
+    bool start_exhausted = false;
+
+    bool stopped() const { return stopped_by_limit || stopped_by_sink; }
+};
+
+// Runs the search on a copy of cases. A long plain run is shared out over
+// the threads of pool when one is given (and no attempt limit is set).
+RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchInput& in,
+                     SearchSink& sink, SearchPool* pool = nullptr);
+
+// A counter kept as a floating-point value, as a count the search can go on
+// from: the fraction dropped, NaN and negative values 0, values past the
+// 64-bit range the largest count.
+std::uint64_t counter_from(double v);
+
+}  // namespace pdc

@@ -1,0 +1,81 @@
+#pragma once
+// FormLogic: the main window's logic without a toolkit. It is the run state
+// of one window (a Module1, read directly by the window and the tests) with
+// the handlers that drive it: Load, Reset, the square click, "Begin
+// simulation", "Progression", and the replay. It reads its inputs from the
+// form, hands them to the search as values, shows the run through a FormSink
+// and takes the run's result back.
+//
+// It also owns the helper threads that share out long plain runs, started
+// once so that no run has to start a thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "board/module1.h"
+#include "form/form_ops.h"
+#include "search/search_tour.h"
+
+namespace pdc {
+
+class SearchPool;
+
+class FormLogic : public Module1 {
+public:
+    explicit FormLogic(FormOps& ui);
+    ~FormLogic();
+    FormLogic(const FormLogic&) = delete;
+    FormLogic& operator=(const FormLogic&) = delete;
+
+    FormOps& ui() const { return ui_; }
+
+    // Handlers of the main window.
+    void form_load();
+    void reset_click();
+    void command1_click();
+    void label1_click(std::int16_t index);
+    void progress_click();
+
+    // init_board on this form.
+    void init_board();
+    // Reads the options and the target from the form and runs the search
+    // from start, already marked as step 1; then the end of the run: the
+    // board, counters and time with live display, else the replay.
+    void search_tour(std::int16_t start);
+    // Shows the counters, time and objective, then draws the tour on board
+    // (squares 0..63 are read) step by step.
+    void replay_tour(double av, double rec, double elapsed, std::int16_t objective,
+                     std::span<const CcaseNB> board);
+
+    // What the last search_tour gave, as the search handed it back.
+    const RunResult& last_run() const { return last_run_; }
+
+    // For scripted runs: a run gives up once avance reaches this many forward
+    // attempts. The window never sets it.
+    std::optional<std::uint64_t> attempt_limit;
+    // For scripted runs: when set and true at a time tick, the run stops
+    // there (a Ctrl-C in the companion command). May be set from a signal
+    // handler.
+    const std::atomic<bool>* interrupt = nullptr;
+
+    // Threads that share out long runs of the plain search, this one
+    // included; 0 or 1: no helper. form_load starts one per processor, at
+    // most eight, unless some were set already.
+    void set_search_threads(unsigned threads);
+    unsigned search_threads() const;
+    SearchPool* search_pool() const { return pool_.get(); }
+    SearchSharing search_sharing;
+
+private:
+    FormOps& ui_;
+    std::unique_ptr<SearchPool> pool_;
+    RunResult last_run_;
+};
+
+// Back colour of the square of step c in the replay's gradient.
+Colour gradient_colour(int c);
+
+}  // namespace pdc

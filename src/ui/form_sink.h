@@ -1,0 +1,36 @@
+#pragma once
+// FormSink: a run shown on a form, as the main window shows it: "indice max"
+// and the time box refreshed as the search reports them, and the squares
+// numbered and emptied one by one while the live display is on and the form
+// draws live. The window and the headless form both go through it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/module1.h"
+#include "form/form_ops.h"
+#include "search/search_sink.h"
+
+namespace pdc {
+
+class FormSink final : public SearchSink {
+public:
+    // live: the squares are drawn as the knight moves. interrupt, when set,
+    // stops the run at the first time tick that finds it true.
+    FormSink(Module1& m, FormOps& ui, bool live, const std::atomic<bool>* interrupt = nullptr)
+        : m_(m), ui_(ui), live_(live), interrupt_(interrupt) {}
+
+    void new_highest(int step) override;
+    bool tick(std::uint64_t avance) override;
+    bool draws_live() const override { return live_; }
+    void square_shown(int n, int step) override;
+    void square_cleared(int n) override;
+
+private:
+    Module1& m_;
+    FormOps& ui_;
+    const bool live_;
+    const std::atomic<bool>* const interrupt_;
+};
+
+}  // namespace pdc
