@@ -159,6 +159,41 @@ TEST(ParallelSearch, StartSquareRunningOutOfMovesAfterALongSearch) {
     }
 }
 
+TEST(ParallelSearch, StartAlreadyAtOrBelowTheSplitStep) {
+    // The start square stands at step 12: the shared search must take the
+    // start's step as its top, whether the split step lies above it, on it or
+    // just below it, for a run that reaches the target and one in which the
+    // start runs out of moves.
+    struct Case {
+        const char* target;
+        void (*prepare)(Module1&);
+    };
+    const Case cases[] = {
+        // Eleven squares behind the start: 2 070 598 attempts to 63.
+        {"63",
+         [](Module1& m) {
+             m.cases[0].index = 12;
+             for (int n : {10, 4, 14, 20, 3, 9, 19, 2, 8, 18, 1})
+                 m.cases[static_cast<std::size_t>(n)].free = 0;
+         }},
+        // Only the first three rows free: no path of 64 squares.
+        {"64",
+         [](Module1& m) {
+             m.cases[0].index = 12;
+             for (int n = 24; n < 64; ++n) m.cases[static_cast<std::size_t>(n)].free = 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Seen want = plain_run(0, c.target, {1, 0, 0}, true, c.prepare);
+        for (const Sharing& s : {Sharing{4, 0, 5}, Sharing{3, 0, 12}, Sharing{2, 0, 13},
+                                 Sharing{4, 100, 14}, Sharing{5, 0, 30}}) {
+            const Seen got = plain_run(0, c.target, s, true, c.prepare);
+            expect_same(want, got, describe(0, std::string(c.target) + " from step 12", s));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
     // The helper threads serve one run after the other.
     Seen want = plain_run(20, "64", {1, 0, 0});

@@ -237,8 +237,11 @@ void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
 
 plain::Stop SearchPool::run(Module1& m, plain::Walk& w, Progress& progress, int target,
                             const SearchSharing& sharing) {
-    const int split = std::min(sharing.split_depth, target - 1);
-    if (split < 2) return plain::walk(w, progress, UINT64_MAX);
+    // The walk starts here from its first square, whose step may be any: the
+    // subtrees start at least one step below it, so that the walk above them
+    // always holds a square (and path[split - 1] is one of its own).
+    const int split = std::max(std::min(sharing.split_depth, target - 1), w.depth + 1);
+    if (split < 2 || split > target - 1) return plain::walk(w, progress, UINT64_MAX);
 
     // Alone first, until the run proves long and has been as deep as the
     // split depth (so that no step above it can be a new highest one).

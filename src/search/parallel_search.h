@@ -47,7 +47,8 @@ public:
 
     // Runs w on to the target with no attempt limit, as plain::walk would,
     // with the same form calls through progress; stops with Target or
-    // Exhausted.
+    // Exhausted. w stands on the square it starts from, at any step, and has
+    // made no attempt yet.
     plain::Stop run(Module1& m, plain::Walk& w, Progress& progress, int target,
                     const SearchSharing& sharing);
 
