@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "literal_search.h"
+#include "search/parallel_search.h"
 #include "ui/headless_form.h"
 
 using namespace pdc;
@@ -215,4 +220,36 @@ TEST(ParallelSearch, ThreadCount) {
     EXPECT_EQ(f.engine.search_threads(), 3u);
     f.engine.set_search_threads(0);
     EXPECT_EQ(f.engine.search_threads(), 1u);
+}
+
+namespace {
+
+// Starts threads until `allowed` of them run, then fails as the system does
+// (or, with `other`, with an error that is not the system's).
+int allowed = 0;
+bool other = false;
+std::thread start_some(std::function<void()> body, unsigned) {
+    if (allowed == 0) {
+        if (other) throw std::bad_alloc();
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    --allowed;
+    return std::thread(std::move(body));
+}
+
+}  // namespace
+
+TEST(ParallelSearch, ThreadsThatCannotStart) {
+    // The pool keeps the helpers it could start, and they all end with it.
+    allowed = 2;
+    other = false;
+    {
+        SearchPool pool(5, &start_some);
+        EXPECT_EQ(pool.helpers(), 2u);
+    }
+    // Any other failure: no pool, and no thread left running (a joinable
+    // thread destroyed would end the program).
+    allowed = 3;
+    other = true;
+    EXPECT_THROW(SearchPool(5, &start_some), std::bad_alloc);
 }
