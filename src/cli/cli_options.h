@@ -15,7 +15,7 @@ struct Options {
     bool detection = true;
     bool ordering = true;
     std::optional<std::int64_t> max_attempts;
-    std::optional<unsigned> threads;  // none: one per processor, at most eight
+    std::optional<unsigned> threads;  // none: default_search_threads()
     bool json = false;
     bool help = false;
     bool version = false;

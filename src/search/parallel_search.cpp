@@ -1,6 +1,8 @@
 #include "search/parallel_search.h"
 
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
 #include "search/progress.h"
 #include "search/search_tour.h"
@@ -23,8 +25,9 @@ constexpr std::uint64_t bit(int n) {
 // One subtree: what it starts from, the walk's counts just before it (the
 // gap: the attempts and steps back made above the split depth since the
 // previous subtree, the move into this one included), and what working it
-// gave.
-struct SearchPool::Slot {
+// gave. Slots start on cache lines of their own: each is written by the
+// thread that works it while this thread fills the next ones.
+struct alignas(64) SearchPool::Slot {
     int root = 0;
     std::uint64_t free = 0;
     std::uint64_t gap_avance = 0;
@@ -141,22 +144,48 @@ private:
 
 }  // namespace
 
-SearchPool::SearchPool(unsigned helpers)
-    : scratch_(helpers + 1),
-      window_(kWindowPerThread * (helpers + 1)),
+std::thread SearchPool::start_thread(std::function<void()> body, unsigned) {
+    return std::thread(std::move(body));
+}
+
+SearchPool::SearchPool(unsigned helpers, StartThread start)
+    : scratch_(std::make_unique<Scratch[]>(std::size_t{helpers} + 1)),
+      window_(kWindowPerThread * (std::size_t{helpers} + 1)),
       slots_(std::make_unique<Slot[]>(window_)) {
     threads_.reserve(helpers);
-    for (unsigned id = 0; id < helpers; ++id)
-        threads_.emplace_back([this, id] { helper_loop(id); });
+    for (unsigned id = 0; id < helpers; ++id) {
+        try {
+            threads_.push_back(start([this, id] { helper_loop(id); }, id));
+        } catch (const std::system_error&) {
+            // The system gives no more threads: the pool runs with those it
+            // has (the results do not depend on how many).
+            break;
+        } catch (...) {
+            // No pool: the threads started must not outlive the members
+            // they use.
+            stop_helpers();
+            throw;
+        }
+    }
 }
 
 SearchPool::~SearchPool() {
+    stop_helpers();
+}
+
+void SearchPool::stop_helpers() {
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
+    threads_.clear();
+}
+
+void SearchPool::wake_helpers() {
+    news_.v.fetch_add(1, std::memory_order_release);
+    news_.v.notify_all();
 }
 
 SearchPool::Slot& SearchPool::slot(std::uint64_t seq) {
@@ -172,22 +201,31 @@ void SearchPool::helper_loop(unsigned id) {
             if (quit_) return;
             seen = generation_;
         }
-        while (active_.load(std::memory_order_acquire))
-            if (!work_once(scratch_[id])) std::this_thread::yield();
-        idle_.fetch_add(1, std::memory_order_acq_rel);
+        plain::Walk& scratch = scratch_[id].w;
+        for (;;) {
+            // Read before looking for work: news that comes after the look
+            // changes it, and the wait returns at once.
+            const std::uint32_t news = news_.v.load(std::memory_order_acquire);
+            if (!active_.load(std::memory_order_acquire)) break;
+            if (!work_once(scratch)) news_.v.wait(news, std::memory_order_acquire);
+        }
+        idle_.v.fetch_add(1, std::memory_order_acq_rel);
+        idle_.v.notify_all();
     }
 }
 
 bool SearchPool::work_once(plain::Walk& scratch) {
-    std::uint64_t seq = next_claim_.load(std::memory_order_relaxed);
+    std::uint64_t seq = next_claim_.v.load(std::memory_order_relaxed);
     do {
-        if (seq >= produced_.load(std::memory_order_acquire) ||
-            seq >= cancel_from_.load(std::memory_order_relaxed))
+        if (seq >= produced_.v.load(std::memory_order_acquire) ||
+            seq >= cancel_from_.v.load(std::memory_order_relaxed))
             return false;
-    } while (!next_claim_.compare_exchange_weak(seq, seq + 1, std::memory_order_acq_rel));
+    } while (!next_claim_.v.compare_exchange_weak(seq, seq + 1, std::memory_order_acq_rel));
     Slot& s = slot(seq);
     work(seq, s, scratch);
     s.done.store(1, std::memory_order_release);
+    // This thread may be asleep on it, waiting to take it next.
+    s.done.notify_one();
     return true;
 }
 
@@ -213,7 +251,7 @@ void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
         stop = plain::walk(w, report, until);
         if (stop != plain::Stop::Limit) break;
         // Past the subtree that ended the run: nobody needs the rest.
-        if (seq >= cancel_from_.load(std::memory_order_relaxed)) return;
+        if (seq >= cancel_from_.v.load(std::memory_order_relaxed)) return;
     }
     s.reached = stop == plain::Stop::Target;
     s.avance = w.avance;
@@ -237,8 +275,11 @@ void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
 
 plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
                             const SearchSharing& sharing) {
-    const int split = std::min(sharing.split_depth, target - 1);
-    if (split < 2) return plain::walk(w, progress, UINT64_MAX);
+    // The walk starts here from its first square, whose step may be any: the
+    // subtrees start at least one step below it, so that the walk above them
+    // always holds a square (and path[split - 1] is one of its own).
+    const int split = std::max(std::min(sharing.split_depth, target - 1), w.depth + 1);
+    if (split < 2 || split > target - 1) return plain::walk(w, progress, UINT64_MAX);
 
     // Alone first, until the run proves long and has been as deep as the
     // split depth (so that no step above it can be a new highest one).
@@ -269,12 +310,12 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
 
     target_ = target;
     split_ = split;
-    produced_.store(0, std::memory_order_relaxed);
-    next_claim_.store(0, std::memory_order_relaxed);
-    cancel_from_.store(UINT64_MAX, std::memory_order_relaxed);
+    produced_.v.store(0, std::memory_order_relaxed);
+    next_claim_.v.store(0, std::memory_order_relaxed);
+    cancel_from_.v.store(UINT64_MAX, std::memory_order_relaxed);
     {
         std::lock_guard lock(mutex_);
-        idle_.store(0, std::memory_order_relaxed);
+        idle_.v.store(0, std::memory_order_relaxed);
         active_.store(true, std::memory_order_release);
         ++generation_;
     }
@@ -285,10 +326,12 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
         SearchPool* pool;
         void now() {
             if (pool == nullptr) return;
-            pool->cancel_from_.store(0, std::memory_order_relaxed);
+            pool->cancel_from_.v.store(0, std::memory_order_relaxed);
             pool->active_.store(false, std::memory_order_release);
-            while (pool->idle_.load(std::memory_order_acquire) != pool->threads_.size())
-                std::this_thread::yield();
+            pool->wake_helpers();
+            const unsigned helpers = pool->helpers();
+            for (unsigned idle; (idle = pool->idle_.v.load(std::memory_order_acquire)) != helpers;)
+                pool->idle_.v.wait(idle, std::memory_order_acquire);
             pool = nullptr;
         }
         ~Release() { now(); }
@@ -315,6 +358,7 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
     std::uint64_t last_gap_avance = 0, last_gap_recule = 0;
     bool reached = false;
     for (;;) {
+        const std::uint64_t was_produced = produced;
         while (!walked_out && produced - merged < window_) {
             Slot& s = slot(produced);
             if (!live.next(split, s)) {
@@ -324,8 +368,9 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
                 break;
             }
             s.done.store(0, std::memory_order_relaxed);
-            produced_.store(++produced, std::memory_order_release);
+            produced_.v.store(++produced, std::memory_order_release);
         }
+        if (produced != was_produced) wake_helpers();
         bool took = false;
         while (merged < produced && slot(merged).done.load(std::memory_order_acquire) != 0) {
             const Slot& s = slot(merged);
@@ -357,7 +402,10 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
             if (progress.stop_asked()) break;
         }
         if (reached || progress.stop_asked() || (walked_out && merged == produced)) break;
-        if (!work_once(scratch_.back()) && !took) std::this_thread::yield();
+        // With nothing left to claim, the subtree to take next is being
+        // worked by a helper: sleep until it is done.
+        if (!work_once(scratch_[helpers()].w) && !took && merged < produced)
+            slot(merged).done.wait(0, std::memory_order_acquire);
     }
 
     release.now();

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -36,8 +37,13 @@ struct SearchSharing;
 
 class SearchPool {
 public:
-    // helpers: threads started besides the calling one.
-    explicit SearchPool(unsigned helpers);
+    // Starts a helper thread of the pool: runs body on a new thread, or
+    // throws as std::thread does when the thread cannot be started.
+    using StartThread = std::thread (*)(std::function<void()> body, unsigned id);
+
+    // helpers: threads started besides the calling one. A thread that cannot
+    // be started leaves the pool with the helpers started before it.
+    explicit SearchPool(unsigned helpers, StartThread start = &start_thread);
     ~SearchPool();
     SearchPool(const SearchPool&) = delete;
     SearchPool& operator=(const SearchPool&) = delete;
@@ -46,33 +52,51 @@ public:
 
     // Runs w on to the target with no attempt limit, as plain::walk would,
     // with the same reports through progress; stops with Target or
-    // Exhausted, or with Limit when the sink asked for a stop.
+    // Exhausted, or with Limit when the sink asked for a stop. w stands on
+    // the square it starts from, at any step, and has made no attempt yet.
     plain::Stop run(plain::Walk& w, Progress& progress, int target, const SearchSharing& sharing);
 
 private:
     struct Slot;
     struct Skeleton;
+    // A walk of its own for each thread, on cache lines of its own: the loop
+    // writes into it at every attempt.
+    struct alignas(64) Scratch {
+        plain::Walk w;
+    };
+    // A counter that some threads write while the others read it, alone on
+    // its cache line.
+    template <class T>
+    struct alignas(64) Hot {
+        std::atomic<T> v;
+    };
 
+    static std::thread start_thread(std::function<void()> body, unsigned id);
+    void stop_helpers();
     Slot& slot(std::uint64_t seq);
     void helper_loop(unsigned id);
     // Claims the next piece of work, if one is ready, and works it.
     bool work_once(plain::Walk& scratch);
     void work(std::uint64_t seq, Slot& s, plain::Walk& scratch);
+    // Tells the sleeping helpers that there is new work or that the run ends.
+    void wake_helpers();
 
     std::vector<std::thread> threads_;
-    std::vector<plain::Walk> scratch_;  // one per thread, this thread's last
-    std::size_t window_ = 0;            // pieces of work handed out ahead
+    std::unique_ptr<Scratch[]> scratch_;  // one per thread, this thread's last
+    std::size_t window_ = 0;              // pieces of work handed out ahead
     std::unique_ptr<Slot[]> slots_;
 
+    // Between runs the helpers sleep on wake_; during one, on news_.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::uint64_t generation_ = 0;  // one more at each run
     bool quit_ = false;
     std::atomic<bool> active_{false};
-    std::atomic<unsigned> idle_{0};  // helpers out of the current run
-    std::atomic<std::uint64_t> produced_{0};
-    std::atomic<std::uint64_t> next_claim_{0};
-    std::atomic<std::uint64_t> cancel_from_{0};
+    Hot<unsigned> idle_{};  // helpers out of the current run
+    Hot<std::uint64_t> produced_{};
+    Hot<std::uint64_t> next_claim_{};
+    Hot<std::uint64_t> cancel_from_{};
+    Hot<std::uint32_t> news_{};  // one more at each piece of work and at the end
 
     // Fixed for one run, written before the helpers are woken.
     int target_ = 0;

@@ -3,11 +3,9 @@
 
 #include "ui/form_logic.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "form/convert.h"
 #include "search/parallel_search.h"
+#include "search/thread_count.h"
 #include "ui/form_sink.h"
 
 namespace pdc {
@@ -69,6 +67,8 @@ FormLogic::~FormLogic() = default;
 void FormLogic::set_search_threads(unsigned threads) {
     pool_.reset();
     if (threads > 1) pool_ = std::make_unique<SearchPool>(threads - 1);
+    // A pool that could start no helper at all is no pool.
+    if (pool_ && pool_->helpers() == 0) pool_.reset();
 }
 
 unsigned FormLogic::search_threads() const {
@@ -80,7 +80,7 @@ void FormLogic::init_board() {
 }
 
 void FormLogic::form_load() {
-    if (!search_pool()) set_search_threads(std::min(8u, std::thread::hardware_concurrency()));
+    if (!search_pool()) set_search_threads(default_search_threads());
     init_board();
     ui_.setText(TextBox::Text2, "55");
     ui_.setCheckValue(CheckBox::Check1, 1);

@@ -62,8 +62,9 @@ public:
     const std::atomic<bool>* interrupt = nullptr;
 
     // Threads that share out long runs of the plain search, this one
-    // included; 0 or 1: no helper. form_load starts one per processor, at
-    // most eight, unless some were set already.
+    // included; 0 or 1: no helper. form_load starts as many as the
+    // processors this process may use (default_search_threads), unless some
+    // were set already.
     void set_search_threads(unsigned threads);
     unsigned search_threads() const;
     SearchPool* search_pool() const { return pool_.get(); }
