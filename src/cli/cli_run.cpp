@@ -72,7 +72,9 @@ public:
     void write(const std::optional<std::string>& name, const std::string& text) {
         if (!name) return;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        check(write_output(*name, {bytes, text.size()}, out_));
+        const Result<void> written = write_output(*name, {bytes, text.size()}, out_);
+        if (!written && *name == kStdStream) stdout_told_ = true;
+        check(written);
     }
     // The picture of the board as the form shows it now.
     void write_picture(const HeadlessForm& form, const std::vector<int>& path) {
@@ -86,7 +88,7 @@ public:
         write(o_.svg, svg_of(p));
     }
     int status(bool stopped) {
-        check(check_stream(out_, shown_name(kStdStream, false)));
+        if (!stdout_told_) check(check_stream(out_, shown_name(kStdStream, false)));
         if (failed_) return kExitFile;
         return stopped ? kExitLimit : kExitOk;
     }
@@ -96,6 +98,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool failed_ = false;
+    bool stdout_told_ = false;  // a failure on standard output was reported
 };
 
 int search_and_report(const Options& o, std::ostream& out, std::ostream& err) {

@@ -15,10 +15,14 @@ std::string shown_name(const std::string& name, bool input) {
 }
 
 Result<void> check_stream(std::ostream& out, const std::string& shown) {
-    errno = 0;
-    out.flush();
+    // A write that failed before the flush left its errno behind.
+    int error = errno;
+    if (out) {
+        errno = 0;
+        out.flush();
+        error = errno;
+    }
     if (out) return {};
-    const int error = errno;
     return fail(format(tr("cannot write to %s: %s"),
                        {shown, error ? errno_message(error) : tr("the write failed")}));
 }
