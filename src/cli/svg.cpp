@@ -108,7 +108,7 @@ std::string svg_of(const Picture& p) {
              "\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"3\"/>\n";
     }
     if (p.path.size() > 1) {
-        s += "<polyline fill=\"none\" stroke=\"#000\" stroke-opacity=\"0.5\" stroke-width=\"3\" "
+        s += "<polyline fill=\"none\" stroke=\"#000\" stroke-opacity=\"0.45\" stroke-width=\"2\" "
              "stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
         for (std::size_t i = 0; i < p.path.size(); ++i) {
             const int n = p.path[i];
