@@ -15,13 +15,15 @@ namespace pdc::cli {
 
 namespace {
 // share/locale beside the program's bin folder, so that a package installed
-// under any prefix finds its catalogues; the configured folder otherwise.
+// under any prefix finds its catalogues; locale beside the program in the
+// build tree; the configured folder otherwise.
 std::string installed_locale_dir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "locale";
-        if (std::filesystem::is_directory(dir, ec)) return dir.string();
+        const std::filesystem::path here = exe.parent_path();
+        for (const auto& dir : {here.parent_path() / "share" / "locale", here / "locale"})
+            if (std::filesystem::is_directory(dir, ec)) return dir.string();
     }
     return kLocaleDir;
 }
