@@ -6,7 +6,6 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -215,19 +214,23 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
     ASSERT_TRUE(file) << PARCOURS_CLI_MAN_PAGE;
     const std::string man((std::istreambuf_iterator<char>(file)), {});
     const std::string help = pdc::cli::usage();
-    const std::regex option("--[a-z-]+");
     int options = 0;
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-         it != std::sregex_iterator(); ++it, ++options) {
+    for (auto at = help.find("--"); at != std::string::npos; at = help.find("--", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < help.size() &&
+               (std::islower(static_cast<unsigned char>(help[end])) || help[end] == '-'))
+            ++end;
+        if (end == at + 2 || (at > 0 && help[at - 1] == '-')) continue;
+        ++options;
         // Written with roff's minus signs, and not as the start of a longer name.
-        const std::string roff = std::regex_replace((*it).str(), std::regex("-"), "\\-");
+        std::string roff;
+        for (char c : help.substr(at, end - at)) roff += c == '-' ? "\\-" : std::string(1, c);
         bool found = false;
-        for (auto at = man.find(roff); at != std::string::npos && !found;
-             at = man.find(roff, at + 1)) {
-            const char next = at + roff.size() < man.size() ? man[at + roff.size()] : ' ';
+        for (auto m = man.find(roff); m != std::string::npos && !found; m = man.find(roff, m + 1)) {
+            const char next = m + roff.size() < man.size() ? man[m + roff.size()] : ' ';
             found = !std::islower(static_cast<unsigned char>(next)) && next != '\\';
         }
-        EXPECT_TRUE(found) << (*it).str();
+        EXPECT_TRUE(found) << help.substr(at, end - at);
     }
     EXPECT_GE(options, 12);
     for (const char* status : {"0", "1", "2", "3"})
