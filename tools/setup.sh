@@ -30,6 +30,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
+  gettext libxml2-dev
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 install_packages() {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include "cli/messages.h"
+
 namespace pdc::cli {
 
 std::optional<int> parse_square(const std::string& text) {
@@ -30,6 +32,58 @@ std::string square_name(int n) {
 }
 
 namespace {
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+}  // namespace
+
+std::optional<std::int64_t> parse_attempts(const std::string& text) {
+    // Worked on the decimal digits, never through a float, so that the value
+    // is exact or refused.
+    std::size_t i = 0;
+    std::string digits;
+    while (i < text.size() && is_digit(text[i])) digits += text[i++];
+    if (digits.empty()) return std::nullopt;
+    long fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && is_digit(text[i]); ++i, ++fraction) digits += text[i];
+    }
+    long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && text[i] == '+') ++i;
+        const std::size_t first = i;
+        for (; i < text.size() && is_digit(text[i]); ++i) {
+            if (exponent < 1000) exponent = exponent * 10 + (text[i] - '0');
+        }
+        if (i == first) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    digits.erase(0, digits.find_first_not_of('0'));
+    if (digits.empty()) return 0;
+    const long scale = exponent - fraction;
+    if (scale < 0) {
+        // The digits after the decimal point that the exponent leaves must be
+        // zeros: 1.5e3 is whole, 1.55e1 is not.
+        const auto drop = static_cast<std::size_t>(-scale);
+        if (drop >= digits.size() ||
+            digits.find_first_not_of('0', digits.size() - drop) != std::string::npos)
+            return std::nullopt;
+        digits.resize(digits.size() - drop);
+    } else {
+        if (scale > 20) return std::nullopt;
+        digits.append(static_cast<std::size_t>(scale), '0');
+    }
+    if (digits.size() > 16) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    if (value > kMaxAttemptLimit) return std::nullopt;
+    return value;
+}
+
+namespace {
 constexpr std::int64_t kMaxThreads = 64;
 
 std::optional<bool> parse_switch(const std::string& v) {
@@ -42,22 +96,42 @@ std::optional<std::int64_t> parse_count(const std::string& v) {
     if (v.empty() || v.size() > 18) return std::nullopt;
     std::int64_t value = 0;
     for (char c : v) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!is_digit(c)) return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;
 }
+
+bool takes_value(const std::string& option) {
+    for (const char* o : {"--start", "--target", "--detection", "--ordering", "--max-attempts",
+                          "--threads", "--save", "--open", "--svg"})
+        if (option == o) return true;
+    return false;
+}
+
+bool to_stdout(const std::optional<std::string>& name) {
+    return name && *name == kStdStream;
+}
 }  // namespace
 
-ParseResult parse(const std::vector<std::string>& args) {
-    ParseResult r;
-    auto fail = [&r](const std::string& what) {
-        r.error = what + "; see 'parcours-cli --help'";
-        return r;
+Result<Options> parse(const std::vector<std::string>& args) {
+    Options o;
+    auto bad = [](const std::string& what) {
+        return fail(what + tr("; see 'parcours-cli --help'"));
+    };
+    auto bad_value = [&bad](const std::string& option, const std::string& value,
+                            const char* expected) {
+        return bad(format(tr("bad %s '%s' (%s)"), {option, value, tr(expected)}));
     };
     std::string search_option;  // the first option that only a search uses
+    bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
+        if (options_ended) return bad(format(tr("unexpected argument '%s'"), {arg}));
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
         std::optional<std::string> inline_value;
         if (arg.rfind("--", 0) == 0) {
             const auto eq = arg.find('=');
@@ -66,95 +140,124 @@ ParseResult parse(const std::vector<std::string>& args) {
                 arg = arg.substr(0, eq);
             }
         }
-        const bool takes_value = arg == "--start" || arg == "--target" || arg == "--detection" ||
-                                 arg == "--ordering" || arg == "--max-attempts" ||
-                                 arg == "--threads" || arg == "--save" || arg == "--open";
-        if (!takes_value) {
-            if (inline_value) return fail("option '" + arg + "' takes no value");
+        if (!takes_value(arg)) {
+            if (inline_value) return bad(format(tr("option '%s' takes no value"), {arg}));
             if (arg == "--json")
-                r.options.json = true;
+                o.json = true;
+            else if (arg == "--gradient")
+                o.gradient = true;
             else if (arg == "--help" || arg == "-h")
-                r.options.help = true;
+                o.help = true;
             else if (arg == "--version")
-                r.options.version = true;
+                o.version = true;
             else
-                return fail("unknown argument '" + args[i] + "'");
+                return bad(format(tr("unknown argument '%s'"), {args[i]}));
             continue;
         }
         std::string value;
         if (inline_value) {
             value = *inline_value;
         } else {
-            if (i + 1 >= args.size()) return fail("option '" + arg + "' needs a value");
+            if (i + 1 >= args.size()) return bad(format(tr("option '%s' needs a value"), {arg}));
             value = args[++i];
         }
-        if (arg != "--save" && arg != "--open" && search_option.empty()) search_option = arg;
+        if (arg != "--save" && arg != "--open" && arg != "--svg" && search_option.empty())
+            search_option = arg;
         if (arg == "--start") {
             const auto sq = parse_square(value);
-            if (!sq) return fail("bad --start '" + value + "' (a1 to h8, or 0 to 63)");
-            r.options.start = *sq;
+            if (!sq) return bad_value(arg, value, N_("a1 to h8, or 0 to 63"));
+            o.start = *sq;
         } else if (arg == "--target") {
-            r.options.target = value;
+            o.target = value;
         } else if (arg == "--detection" || arg == "--ordering") {
             const auto on = parse_switch(value);
-            if (!on) return fail("bad " + arg + " '" + value + "' (on or off)");
-            (arg == "--detection" ? r.options.detection : r.options.ordering) = *on;
+            if (!on) return bad_value(arg, value, N_("on or off"));
+            (arg == "--detection" ? o.detection : o.ordering) = *on;
         } else if (arg == "--max-attempts") {
-            const auto n = parse_count(value);
-            if (!n) return fail("bad --max-attempts '" + value + "' (a whole number 0 or more)");
-            r.options.max_attempts = *n;
+            const auto n = parse_attempts(value);
+            if (!n)
+                return bad(
+                    format(tr("bad --max-attempts '%s' (a whole number from 0 to %s, such as "
+                              "50000000000 or 5e10)"),
+                           {value, std::to_string(kMaxAttemptLimit)}));
+            o.max_attempts = *n;
         } else if (arg == "--threads") {
             const auto n = parse_count(value);
             if (!n || *n < 1 || *n > kMaxThreads)
-                return fail("bad --threads '" + value + "' (a whole number 1 to " +
-                            std::to_string(kMaxThreads) + ")");
-            r.options.threads = static_cast<unsigned>(*n);
-        } else if (arg == "--save") {
-            if (value.empty()) return fail("bad --save '' (a file name)");
-            r.options.save = value;
+                return bad(format(tr("bad --threads '%s' (a whole number from 1 to %s)"),
+                                  {value, std::to_string(kMaxThreads)}));
+            o.threads = static_cast<unsigned>(*n);
         } else {
-            if (value.empty()) return fail("bad --open '' (a file name)");
-            r.options.open = value;
+            if (value.empty()) return bad_value(arg, value, N_("a file name, or -"));
+            (arg == "--save" ? o.save : arg == "--open" ? o.open : o.svg) = value;
         }
     }
-    if (r.options.open && r.options.save) return fail("--open and --save cannot be combined");
-    if (r.options.open && !search_option.empty())
-        return fail("--open cannot be combined with " + search_option);
-    return r;
+    if (o.open && o.save) return bad(tr("--open and --save cannot be combined"));
+    if (o.open && !search_option.empty())
+        return bad(format(tr("--open cannot be combined with %s"), {search_option}));
+    if (o.gradient && !o.svg) return bad(tr("--gradient only colours the picture of --svg"));
+    // Standard output carries one thing at a time.
+    if (to_stdout(o.save) && to_stdout(o.svg))
+        return bad(tr("--save - and --svg - would both write to standard output"));
+    if (o.json && (to_stdout(o.save) || to_stdout(o.svg)))
+        return bad(format(tr("--json and %s would both write to standard output"),
+                          {to_stdout(o.save) ? "--save -" : "--svg -"}));
+    return o;
 }
 
 std::string usage() {
-    return "Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
+    // One message per paragraph, so that a translation keeps the layout.
+    std::string text =
+        tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
            "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
-           "                    [--save FILE] [--json]\n"
-           "       parcours-cli --open FILE [--json]\n"
-           "\n"
-           "Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
-           "as a run with the real-time display ticked, and prints the board and counters.\n"
-           "\n"
-           "  --start SQUARE      start square, a1 to h8 or 0 to 63 (default a1)\n"
+           "                    [--save FILE] [--svg FILE [--gradient]] [--json]\n"
+           "       parcours-cli --open FILE [--svg FILE [--gradient]] [--json]\n");
+    text += '\n';
+    text +=
+        tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
+           "as a run with the real-time display ticked, and prints the board and counters.\n");
+    text += '\n';
+    text +=
+        tr("  --start SQUARE      start square, a1 to h8 or 0 to 63 (default a1)\n"
            "  --target TEXT       the \"Objectif\" text, read as the window reads it (default 55)\n"
            "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
-           "  --max-attempts N    give up once N forward attempts are made (exit status 3)\n"
+           "  --max-attempts N    give up once N forward attempts are made (exit status 3);\n"
+           "                      N is a whole number, in digits or as 5e10\n"
            "  --threads N         threads that share a long search without dead-end test\n"
            "                      or ordering (default: one per processor, at most 8);\n"
-           "                      the results are the same for every N\n"
-           "  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
+           "                      the results are the same for every N\n");
+    text +=
+        tr("  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
            "                      would write (to FILE as given, no extension added); the\n"
            "                      run is printed even when the save fails (exit status 1)\n"
            "  --open FILE         read a tour file and print its board, temps, avance,\n"
            "                      recule and objectif instead of running a search\n"
-           "  --json              print one JSON object instead of text: for a run the keys\n"
-           "                      start, target, detection, ordering, avance, recule,\n"
-           "                      indice_max, temps, board (64 step numbers, a1 first, 0\n"
-           "                      off the path), path (squares in step order), closed;\n"
-           "                      with --open the keys board, path, temps, avance,\n"
-           "                      recule, objectif\n"
-           "  --help, --version   this text, the version\n"
-           "\n"
-           "Exit status: 0 done, 1 a tour file could not be read or written (also when\n"
-           "the run was stopped by --max-attempts), 2 bad usage, 3 stopped by --max-attempts.\n";
+           "  --svg FILE          draw the board as the window shows it at the end, as an\n"
+           "                      SVG picture: step numbers, coordinates, the start square\n"
+           "                      and the knight's path\n"
+           "  --gradient          colour the squares of the picture with the replay's\n"
+           "                      gradient\n");
+    text +=
+        tr("  --json              print one JSON object instead of text; a run and --open\n"
+           "                      share the keys version, target, objectif, avance, recule,\n"
+           "                      temps, seconds (the elapsed time in seconds), board (64\n"
+           "                      step numbers, a1 first, 0 off the path), path (squares in\n"
+           "                      step order) and closed; a run adds start, detection,\n"
+           "                      ordering, indice_max and stopped (true when\n"
+           "                      --max-attempts ended the run)\n"
+           "  --help, --version   this text, the version\n");
+    text += '\n';
+    text +=
+        tr("FILE may be - for standard input (--open) or standard output (--save, --svg);\n"
+           "with --save - or --svg - the text report goes to standard error. -- ends\n"
+           "the options.\n");
+    text += '\n';
+    text +=
+        tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"
+           "when the run was stopped by --max-attempts), 2 bad usage, 3 stopped by\n"
+           "--max-attempts.\n");
+    return text;
 }
 
 }  // namespace pdc::cli

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <iomanip>
+#include <sstream>
 #include <utility>
 
 #include "cli/cli_options.h"
+#include "cli/messages.h"
+#include "cli/output.h"
 #include "cli/report.h"
+#include "cli/svg.h"
+#include "cli/version.h"
 #include "form/convert.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
@@ -14,10 +19,10 @@
 namespace pdc::cli {
 
 namespace {
-constexpr const char* kVersion = "parcours-cli 1.0.0";
 
-int search(const Options& o, std::ostream& out, std::ostream& err) {
-    HeadlessForm form;
+constexpr double kSecondsPerDay = 86400.0;
+
+Report search(const Options& o, HeadlessForm& form) {
     form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     FormLogic& m = form.engine;
@@ -41,36 +46,100 @@ int search(const Options& o, std::ostream& out, std::ostream& err) {
     // reports none (targets 0 and 1) leaves the "0" of the reset.
     rep.indice_max = r.max_index > 1 ? r.max_index : 0;
     rep.temps = time_text(m.t_elapsed);
+    rep.objectif = m.run_stats.objectif;
+    rep.seconds = m.t_elapsed * kSecondsPerDay;
+    rep.stopped = r.stopped();
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
         rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
         rep.captions[static_cast<std::size_t>(n)] = form.square(n).caption;
     }
-    if (o.json)
-        write_run_json(out, rep);
-    else
-        write_run_text(out, rep);
-    if (o.save) {
-        // The window's own handler, so the file is the one "Enregistrer sous"
-        // writes after the same run. The run above is printed either way.
-        form.next_file_name = *o.save;
-        f_save_as_click(m);
-        if (!form.file_errors.empty()) {
-            err << "parcours-cli: " << form.file_errors.front() << '\n';
-            return kExitFile;
-        }
-    }
-    return r.stopped_by_limit ? kExitLimit : kExitOk;
+    return rep;
 }
 
-int open_tour(const Options& o, std::ostream& out, std::ostream& err) {
-    const Result<TourRecord> read = read_tour_file(*o.open);
+// What one invocation writes, and how it went so far.
+class Session {
+public:
+    Session(const Options& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {}
+
+    // Where the report goes: standard output, unless a file goes there.
+    std::ostream& report_stream() const {
+        const bool taken = o_.save == kStdStream || o_.svg == kStdStream;
+        return taken ? err_ : out_;
+    }
+    // Tells a failure on stderr; the command goes on with what it can do.
+    void check(const Result<void>& r) {
+        if (r) return;
+        err_ << "parcours-cli: " << r.error() << '\n';
+        failed_ = true;
+    }
+    void write(const std::optional<std::string>& name, const std::string& text) {
+        if (!name) return;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        const Result<void> written = write_output(*name, {bytes, text.size()}, out_);
+        if (!written && *name == kStdStream) stdout_told_ = true;
+        check(written);
+    }
+    // The picture of the board as the form shows it now.
+    void write_picture(const HeadlessForm& form, const std::vector<int>& path) {
+        if (!o_.svg) return;
+        Picture p;
+        for (int n = 0; n < kSquares; ++n) {
+            const HeadlessForm::Square& sq = form.square(n);
+            p.squares[static_cast<std::size_t>(n)] = {sq.caption, sq.fore, sq.back};
+        }
+        p.path = path;
+        write(o_.svg, svg_of(p));
+    }
+    int status(bool stopped) {
+        if (!stdout_told_) check(check_stream(out_, shown_name(kStdStream, false)));
+        if (failed_) return kExitFile;
+        return stopped ? kExitLimit : kExitOk;
+    }
+
+private:
+    const Options& o_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool failed_ = false;
+    bool stdout_told_ = false;  // a failure on standard output was reported
+};
+
+int search_and_report(const Options& o, std::ostream& out, std::ostream& err) {
+    HeadlessForm form;
+    form.degrade = o.gradient ? 1 : 0;
+    const Report rep = search(o, form);
+    Session session(o, out, err);
+    if (o.json)
+        write_run_json(session.report_stream(), rep);
+    else
+        write_run_text(session.report_stream(), rep);
+    if (o.save) {
+        // The bytes "Enregistrer sous" writes after the same run.
+        const auto file =
+            encode_tour_file(tour_record_of(form.engine.cases, form.engine.run_stats));
+        if (file)
+            session.write(o.save, std::string(file->begin(), file->end()));
+        else
+            session.check(fail(format(tr("cannot write to %s: %s"),
+                                      {shown_name(*o.save, false), file_reason(file.error())})));
+    }
+    // The live display leaves the squares uncoloured; the gradient is the
+    // replay's, as "Progression" shows it.
+    if (o.gradient) form.engine.progress_click();
+    session.write_picture(form, path_of(rep.board));
+    return session.status(rep.stopped);
+}
+
+int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    const Result<TourRecord> read = read_tour_input(*o.open, in);
     if (!read) {
         err << "parcours-cli: " << read.error() << '\n';
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
     HeadlessForm form;
+    form.degrade = o.gradient ? 1 : 0;
     form.engine.form_load();
     form.engine.reset_click();
     replay_record(form.engine, *read);
@@ -82,34 +151,48 @@ int open_tour(const Options& o, std::ostream& out, std::ostream& err) {
         rep.captions[n] = form.square(static_cast<int>(n)).caption;
     }
     rep.temps = time_text(t.stats.temps);
+    rep.seconds = t.stats.temps * kSecondsPerDay;
     rep.avance = t.stats.av;
     rep.recule = t.stats.rec;
     rep.objectif = t.stats.objectif;
+    rep.target = objective_number(t.stats.objectif);
+
+    Session session(o, out, err);
     if (o.json)
-        write_tour_json(out, rep);
+        write_tour_json(session.report_stream(), rep);
     else
-        write_tour_text(out, rep);
-    return kExitOk;
+        write_tour_text(session.report_stream(), rep);
+    session.write_picture(form, path_of(rep.board));
+    return session.status(false);
 }
+
 }  // namespace
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const ParseResult parsed = parse(args);
-    if (!parsed.error.empty()) {
-        err << "parcours-cli: " << parsed.error << '\n';
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    const Result<Options> parsed = parse(args);
+    if (!parsed) {
+        err << "parcours-cli: " << parsed.error() << '\n';
         return kExitUsage;
     }
-    const Options& o = parsed.options;
-    if (o.help) {
-        out << usage();
-        return kExitOk;
+    const Options& o = *parsed;
+    if (o.help || o.version) {
+        if (o.help)
+            out << usage();
+        else
+            out << "parcours-cli " << kVersion << '\n';
+        const Result<void> written = check_stream(out, shown_name(kStdStream, false));
+        if (written) return kExitOk;
+        err << "parcours-cli: " << written.error() << '\n';
+        return kExitFile;
     }
-    if (o.version) {
-        out << kVersion << '\n';
-        return kExitOk;
-    }
-    if (o.open) return open_tour(o, out, err);
-    return search(o, out, err);
+    if (o.open) return open_tour(o, in, out, err);
+    return search_and_report(o, out, err);
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::istringstream nothing;
+    return run(args, nothing, out, err);
 }
 
 }  // namespace pdc::cli

@@ -1,19 +1,22 @@
 #include "cli/report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/cli_options.h"
+#include "cli/version.h"
 #include "form/convert.h"
 
 namespace pdc::cli {
 
 std::vector<int> path_of(const std::array<int, 64>& board) {
     std::vector<std::pair<int, int>> steps;
-    for (int n = 0; n < 64; ++n)
-        if (board[static_cast<std::size_t>(n)] > 0)
-            steps.emplace_back(board[static_cast<std::size_t>(n)], n);
+    for (int n = 0; n < 64; ++n) {
+        const int step = board[static_cast<std::size_t>(n)];
+        if (step >= 1 && step <= 64) steps.emplace_back(step, n);
+    }
     std::stable_sort(steps.begin(), steps.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> path;
@@ -43,13 +46,26 @@ void write_board_text(std::ostream& out, const std::array<std::string, 64>& capt
     }
 }
 
+namespace {
+void write_counters_text(std::ostream& out, const std::string& temps, double avance,
+                         double recule) {
+    out << '\n';
+    out << "temps       " << temps << '\n';
+    out << "avance      " << to_text_double(avance) << '\n';
+    out << "recule      " << to_text_double(recule) << '\n';
+}
+}  // namespace
+
 void write_run_text(std::ostream& out, const Report& r) {
     write_board_text(out, r.captions);
-    out << '\n';
-    out << "temps       " << r.temps << '\n';
-    out << "avance      " << to_text_double(r.avance) << '\n';
-    out << "recule      " << to_text_double(r.recule) << '\n';
+    write_counters_text(out, r.temps, r.avance, r.recule);
     out << "indice max  " << r.indice_max << '\n';
+}
+
+void write_tour_text(std::ostream& out, const TourReport& r) {
+    write_board_text(out, r.captions);
+    write_counters_text(out, r.temps, r.avance, r.recule);
+    out << "objectif    " << r.objectif << '\n';
 }
 
 std::string json_string(const std::string& s) {
@@ -84,53 +100,94 @@ std::string json_string(const std::string& s) {
     return o + "\"";
 }
 
-void write_json_ints(std::ostream& out, const std::array<int, 64>& values) {
-    out << '[';
-    for (std::size_t i = 0; i < values.size(); ++i) out << (i ? "," : "") << values[i];
-    out << ']';
+namespace {
+
+// Writes the members of one JSON object in the order they are given.
+class JsonObject {
+public:
+    explicit JsonObject(std::ostream& out) : out_(out) { out_ << '{'; }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+    ~JsonObject() { out_ << "}\n"; }
+
+    // A value already in JSON form.
+    void raw(const char* key, const std::string& json) {
+        out_ << (first_ ? "" : ",") << '"' << key << "\":" << json;
+        first_ = false;
+    }
+    void text(const char* key, const std::string& s) { raw(key, json_string(s)); }
+    void boolean(const char* key, bool b) { raw(key, b ? "true" : "false"); }
+    void integer(const char* key, long long v) { raw(key, std::to_string(v)); }
+
+private:
+    std::ostream& out_;
+    bool first_ = true;
+};
+
+// Seconds with three decimals, written the same in every locale.
+std::string seconds_json(double seconds) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
+    return std::string(buf, r.ptr);
 }
 
-void write_json_path(std::ostream& out, const std::vector<int>& path) {
-    out << '[';
-    for (std::size_t i = 0; i < path.size(); ++i)
-        out << (i ? "," : "") << '"' << square_name(path[i]) << '"';
-    out << ']';
+std::string ints_json(const std::array<int, 64>& values) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) s += ',';
+        s += std::to_string(values[i]);
+    }
+    return s + ']';
 }
+
+std::string path_json(const std::vector<int>& path) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i) s += ',';
+        s += json_string(square_name(path[i]));
+    }
+    return s + ']';
+}
+
+// The members both objects end with: the figures, the time, the board.
+void write_figures(JsonObject& o, double avance, double recule, const std::string& temps,
+                   double seconds) {
+    o.raw("avance", to_text_double(avance));
+    o.raw("recule", to_text_double(recule));
+    o.text("temps", temps);
+    o.raw("seconds", seconds_json(seconds));
+}
+
+void write_board(JsonObject& o, const std::array<int, 64>& board) {
+    const std::vector<int> path = path_of(board);
+    o.raw("board", ints_json(board));
+    o.raw("path", path_json(path));
+    o.boolean("closed", is_closed(path));
+}
+
+}  // namespace
 
 void write_run_json(std::ostream& out, const Report& r) {
-    const std::vector<int> path = path_of(r.board);
-    out << "{\"start\":\"" << square_name(r.start) << "\",\"target\":" << r.target
-        << ",\"detection\":" << (r.detection ? "true" : "false")
-        << ",\"ordering\":" << (r.ordering ? "true" : "false")
-        << ",\"avance\":" << to_text_double(r.avance) << ",\"recule\":" << to_text_double(r.recule)
-        << ",\"indice_max\":" << r.indice_max << ",\"temps\":" << json_string(r.temps)
-        << ",\"board\":";
-    write_json_ints(out, r.board);
-    out << ",\"path\":";
-    write_json_path(out, path);
-    out << ",\"closed\":" << (is_closed(path) ? "true" : "false") << "}\n";
-}
-
-void write_tour_text(std::ostream& out, const TourReport& r) {
-    write_board_text(out, r.captions);
-    out << '\n';
-    out << "temps       " << r.temps << '\n';
-    out << "avance      " << to_text_double(r.avance) << '\n';
-    out << "recule      " << to_text_double(r.recule) << '\n';
-    out << "objectif    " << r.objectif << '\n';
+    JsonObject o(out);
+    o.text("version", kVersion);
+    o.text("start", square_name(r.start));
+    o.integer("target", r.target);
+    o.text("objectif", r.objectif);
+    o.boolean("detection", r.detection);
+    o.boolean("ordering", r.ordering);
+    write_figures(o, r.avance, r.recule, r.temps, r.seconds);
+    o.integer("indice_max", r.indice_max);
+    o.boolean("stopped", r.stopped);
+    write_board(o, r.board);
 }
 
 void write_tour_json(std::ostream& out, const TourReport& r) {
-    std::array<int, 64> drawn = r.board;
-    for (int& v : drawn)
-        if (v < 1 || v > 64) v = 0;
-    out << "{\"board\":";
-    write_json_ints(out, r.board);
-    out << ",\"path\":";
-    write_json_path(out, path_of(drawn));
-    out << ",\"temps\":" << json_string(r.temps) << ",\"avance\":" << to_text_double(r.avance)
-        << ",\"recule\":" << to_text_double(r.recule) << ",\"objectif\":" << json_string(r.objectif)
-        << "}\n";
+    JsonObject o(out);
+    o.text("version", kVersion);
+    o.integer("target", r.target);
+    o.text("objectif", r.objectif);
+    write_figures(o, r.avance, r.recule, r.temps, r.seconds);
+    write_board(o, r.board);
 }
 
 }  // namespace pdc::cli

@@ -1,6 +1,7 @@
 #pragma once
 // What the companion command prints about a board: as text, the board as the
-// window shows it and the counters with the window's words; or as JSON.
+// window shows it and the counters with the window's words; or as JSON, whose
+// keys and values never depend on the locale.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +24,9 @@ struct Report {
     std::array<int, 64> board{};
     // The square labels as the window shows them at the end.
     std::array<std::string, 64> captions{};
+    std::string objectif;  // the "Objectif" text the run saves
+    double seconds = 0;    // the elapsed time in seconds
+    bool stopped = false;  // a limit, not the target, ended the run
 };
 
 // What the command prints about a tour file.
@@ -32,28 +36,30 @@ struct TourReport {
     // The square labels as the window shows them after replaying the file.
     std::array<std::string, 64> captions{};
     std::string temps;  // "hh:mm:ss"
+    double seconds = 0;
     double avance = 0;
     double recule = 0;
     std::string objectif;  // the text as stored
+    int target = 0;        // the objective as the replay shows it
 };
 
-// Squares of the path in step order, from a board of step numbers.
+// Squares of the path in step order, from a board of step numbers; numbers
+// outside 1 to 64, which the replay never draws, are left out.
 std::vector<int> path_of(const std::array<int, 64>& board);
 // True when the path holds all 64 squares and its ends are a knight move apart.
 bool is_closed(const std::vector<int>& path);
 
 void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions);
 void write_run_text(std::ostream& out, const Report& r);
-void write_run_json(std::ostream& out, const Report& r);
 void write_tour_text(std::ostream& out, const TourReport& r);
-// {"board":[64 integers],"path":["a1",...],"temps":"hh:mm:ss","avance":N,
-//  "recule":N,"objectif":"..."}; the path holds the squares the replay draws
-// (steps 1 to 64), in step order.
+// One JSON object on one line. The keys that mean the same in both are
+// spelled the same: version, target, objectif, avance, recule, temps,
+// seconds, board, path, closed; a run adds start, detection, ordering,
+// indice_max and stopped.
+void write_run_json(std::ostream& out, const Report& r);
 void write_tour_json(std::ostream& out, const TourReport& r);
 
 // JSON string literal with the needed escapes (UTF-8 passes through).
 std::string json_string(const std::string& s);
-void write_json_ints(std::ostream& out, const std::array<int, 64>& values);
-void write_json_path(std::ostream& out, const std::vector<int>& path);
 
 }  // namespace pdc::cli

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/cli_run.h"
 #include "form/convert.h"
@@ -68,11 +70,14 @@ TEST(CliTour, OpenPrintsWhatTheWindowSaved) {
     const Outcome json = command({"--open", dir / "a1.pcv", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out,
-              "{\"board\":[1,0,9,6,3,0,0,0,10,7,2,0,0,0,4,0,0,0,0,8,5,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+              "{\"version\":\"" PARCOURS_VERSION
+              "\",\"target\":10,"
+              "\"objectif\":\"10 \\\"cases\\\" \xE2\x9C\x93\",\"avance\":9,\"recule\":0,"
+              "\"temps\":\"01:30:00\",\"seconds\":5400.000,"
+              "\"board\":[1,0,9,6,3,0,0,0,10,7,2,0,0,0,4,0,0,0,0,8,5,0,0,0,0,0,0,0,0,0,0,0,0,0,"
               "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],"
               "\"path\":[\"a1\",\"c2\",\"e1\",\"g2\",\"e3\",\"d1\",\"b2\",\"d3\",\"c1\",\"a2\"],"
-              "\"temps\":\"01:30:00\",\"avance\":9,\"recule\":0,"
-              "\"objectif\":\"10 \\\"cases\\\" \xE2\x9C\x93\"}\n");
+              "\"closed\":false}\n");
 
     const Outcome text = command({"--open", dir / "a1.pcv"});
     ASSERT_EQ(text.status, 0);
@@ -90,15 +95,13 @@ TEST(CliTour, FilesThatCannotBeReadOrWrittenGiveStatusOne) {
     write_bytes(dir / "junk.pcv", {'P', 'C', 'V', 'T', 9});
     const std::string missing = dir / "missing.pcv";
     for (const auto& [name, reason] :
-         {std::pair<std::string, std::string>{missing, "le fichier ou son dossier n'existe pas"},
-          {dir / "junk.pcv", "son en-tête est incomplet"}}) {
+         {std::pair<std::string, std::string>{missing, "no such file or folder"},
+          {dir / "junk.pcv", "the file is truncated"},
+          {dir.path().string(), "it is a folder, not a file"}}) {
         const Outcome o = command({"--open", name, "--json"});
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(
-            o.err.rfind("parcours-cli: Impossible d'ouvrir le fichier « " + name + " » : ", 0), 0u)
-            << o.err;
-        EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+        EXPECT_EQ(o.err, "parcours-cli: cannot read the file '" + name + "': " + reason + "\n");
     }
 
     // A failed save still prints the run; status 1 wins over a stopped run's 3.
@@ -110,8 +113,8 @@ TEST(CliTour, FilesThatCannotBeReadOrWrittenGiveStatusOne) {
         const Outcome o = command(args);
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.out.find("indice max"), std::string::npos);
-        EXPECT_EQ(o.err, "parcours-cli: Impossible d'enregistrer le fichier « " +
-                             (dir / "taken.pcv") + " » : c'est un dossier, pas un fichier.\n");
+        EXPECT_EQ(o.err, "parcours-cli: cannot write to the file '" + (dir / "taken.pcv") +
+                             "': it is a folder, not a file\n");
     }
 }
 
@@ -122,4 +125,64 @@ TEST(CliTour, OpenTakesNoSearchOption) {
         EXPECT_NE(o.err.find(option), std::string::npos) << o.err;
     }
     EXPECT_EQ(command({"--open", "x.pcv", "--save", "y.pcv"}).status, 2);
+}
+
+TEST(CliTour, ToursGoThroughAPipeByteForByte) {
+    // --save -: the tour file alone on standard output, the report on stderr.
+    const Outcome saved = command({"--start", "c2", "--target", "30", "--save", "-"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.err.find("indice max  30"), std::string::npos) << saved.err;
+    const Bytes bytes(saved.out.begin(), saved.out.end());
+    const auto tour = decode_tour_file(bytes);
+    ASSERT_TRUE(tour) << tour.error();
+    const auto again = encode_tour_file(*tour);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, bytes) << "nothing but the file";
+
+    TempDir dir;
+    ASSERT_EQ(command({"--start", "c2", "--target", "30", "--save", dir / "c2.pcv"}).status, 0);
+    const Outcome from_file = command({"--open", dir / "c2.pcv", "--json"});
+    // --open -: the same tour read from standard input.
+    std::istringstream in(saved.out);
+    std::ostringstream out, err;
+    ASSERT_EQ(pdc::cli::run({"--open", "-", "--json"}, in, out, err), 0) << err.str();
+    EXPECT_EQ(out.str().substr(out.str().find("\"board\"")),
+              from_file.out.substr(from_file.out.find("\"board\"")));
+
+    std::istringstream junk("not a tour");
+    std::ostringstream none, why;
+    EXPECT_EQ(pdc::cli::run({"--open", "-"}, junk, none, why), 1);
+    EXPECT_EQ(why.str(), "parcours-cli: cannot read standard input: not a tour file\n");
+}
+
+TEST(CliTour, RunAndOpenShareTheirKeysAndPictures) {
+    TempDir dir;
+    const Outcome ran = command({"--start", "e4", "--target", "64", "--json", "--save",
+                                 dir / "e4.pcv", "--svg", dir / "run.svg", "--gradient"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Outcome opened =
+        command({"--open", dir / "e4.pcv", "--json", "--svg", dir / "open.svg", "--gradient"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    auto keys = [](const std::string& json) {
+        std::vector<std::string> k;
+        for (std::size_t at = json.find("\":"); at != std::string::npos;
+             at = json.find("\":", at + 1))
+            k.push_back(json.substr(json.rfind('"', at - 1) + 1, at - json.rfind('"', at - 1) - 1));
+        return k;
+    };
+    const std::vector<std::string> shared = {"version", "target",  "objectif", "avance", "recule",
+                                             "temps",   "seconds", "board",    "path",   "closed"};
+    EXPECT_EQ(keys(opened.out), shared);
+    for (const std::string& k : shared)
+        EXPECT_NE(ran.out.find("\"" + k + "\":"), std::string::npos) << k;
+    // Members that mean the same hold the same values.
+    for (const char* k : {"\"target\"", "\"avance\"", "\"recule\"", "\"board\"", "\"closed\""}) {
+        auto member = [k](const std::string& json) {
+            const auto at = json.find(k);
+            return json.substr(at, json.find_first_of(",]", at) - at);
+        };
+        EXPECT_EQ(member(ran.out), member(opened.out)) << k;
+    }
+    // The window shows the same board after the run and after "Ouvrir".
+    EXPECT_EQ(read_bytes(dir / "run.svg"), read_bytes(dir / "open.svg"));
 }
