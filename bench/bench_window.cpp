@@ -14,9 +14,10 @@
 #include <memory>
 
 #include "board/module1.h"
-#include "ui/headless_form.h"
+#include "gui/desktop.h"
 #include "gui/form1.h"
 #include "gui/square_label.h"
+#include "ui/headless_form.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void window_defaults_live(benchmark::State& state) {
 // font, alternating, the caption changing every time as in a live run.
 void square_refresh_vs_qlabel(benchmark::State& state) {
     auto f = shown_window();
-    pdc::SquareLabel* square = f->Label1[27];
+    auto* square = f->findChild<pdc::SquareLabel*>(QStringLiteral("Label1_27"));
     QWidget holder;
     holder.setGeometry(f->geometry().right() + 10, f->geometry().top(), 80, 80);
     auto* label = new QLabel(&holder);
@@ -175,6 +176,7 @@ BENCHMARK(square_refresh_vs_qlabel)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const pdc::Desktop desktop(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

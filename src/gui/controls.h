@@ -29,10 +29,13 @@ class NativeBlit;
 class TextBoxEdit final : public QLineEdit {
     Q_OBJECT
 public:
-    TextBoxEdit(const QString& text, NativeBlit* blit, QWidget* parent);
+    TextBoxEdit(const QString& text, std::shared_ptr<NativeBlit> blit, QWidget* parent);
     ~TextBoxEdit() override;
     // True while the box shows pictures sent to its own window.
     bool paintsNatively() const;
+    // True when the text changed since the box was last painted on screen (a
+    // picture taken of it with grab() does not count).
+    bool unpainted() const { return unpainted_; }
     QPaintEngine* paintEngine() const override;
 
 protected:
@@ -44,7 +47,8 @@ protected:
 
 private:
     const QImage& picture();
-    NativeBlit* blit_;
+    const std::shared_ptr<NativeBlit> blit_;
+    bool unpainted_ = true;
     std::unique_ptr<QLineEdit> twin_;
     QHash<QString, QImage> drawn_;
 };
