@@ -194,7 +194,10 @@ void SpeedSlider::mousePressEvent(QMouseEvent* event) {
 
 void SpeedSlider::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) emit clicked();
+    // A click is a press and a release on the slider: a release elsewhere,
+    // after the pointer has left it, is none.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 void SpeedSlider::keyPressEvent(QKeyEvent* event) {

@@ -76,7 +76,8 @@ protected:
 };
 
 // A horizontal slider that jumps to where it is clicked and emits clicked()
-// when the mouse button is released on it, or after a key has moved it.
+// when the mouse button is released on it (not elsewhere after a drag), or
+// after a key has moved it.
 // Setting its value from the program emits nothing.
 class SpeedSlider final : public QSlider {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "gui/form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,10 +15,13 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "board/module1.h"
 #include "form/convert.h"
@@ -87,6 +91,7 @@ Form1::Form1(QWidget* parent)
                               Qt::WindowCloseButtonHint),
       art_(std::make_shared<SquareArt>(form_font(Face::LineDraw, 18, true))),
       blit_(NativeBlit::create()),
+      input_hold_(std::make_unique<InputHold>()),
       module_(std::make_unique<Module1>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Parcours du cavalier"));
@@ -120,11 +125,58 @@ Form1::Form1(QWidget* parent)
 // with the window. None of them refers to what the window's members hold.
 Form1::~Form1() = default;
 
+// Input that reaches the windows while a handler holds the thread: kept,
+// and posted again in its order once the handler has ended. Only what the
+// window system delivers to a window is held; Qt turns it into input for the
+// widgets when it is handed on.
+class Form1::InputHold final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWindowType() || !is_input(event->type())) return false;
+        held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+    void handOn() {
+        for (auto& [window, event] : held_)
+            if (window) QCoreApplication::postEvent(window, event.release());
+        held_.clear();
+    }
+
+private:
+    static bool is_input(QEvent::Type type) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+                return true;
+            default:
+                return false;
+        }
+    }
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
 class Form1::Hold {
 public:
     explicit Hold(Form1& form) : form_(form), taken_(!form.busy_) { form_.busy_ = true; }
     ~Hold() {
-        if (taken_) form_.busy_ = false;
+        if (!taken_) return;
+        form_.busy_ = false;
+        form_.input_hold_->handOn();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -382,10 +434,26 @@ void Form1::defaultEndProgram() {
 
 // --- Staying alive ----------------------------------------------------------
 
+void Form1::processAllButInput(std::chrono::milliseconds at_least) {
+    // Qt's own ExcludeUserInputEvents would hold back the window manager's
+    // close request with the clicks and keys: the input is held here instead.
+    QCoreApplication::instance()->installEventFilter(input_hold_.get());
+    if (at_least.count() > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(at_least, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::instance()->removeEventFilter(input_hold_.get());
+}
+
 void Form1::stayAlive() {
     const auto now = std::chrono::steady_clock::now();
     if (now < next_stay_alive_) return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A screen reader asks one question at a time and waits for each answer:
+    // it is given a few milliseconds of the loop to ask many.
+    processAllButInput(QAccessible::isActive() ? kScreenReaderTime : std::chrono::milliseconds(0));
     next_stay_alive_ = std::chrono::steady_clock::now() + kStayAliveEvery;
 }
 
@@ -393,7 +461,7 @@ void Form1::pauseAlive(int ms) {
     using std::chrono::steady_clock;
     const auto end = steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        processAllButInput(std::chrono::milliseconds(0));
         const auto now = steady_clock::now();
         if (now >= end) break;
         std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, kStayAliveEvery));
@@ -493,11 +561,11 @@ void Form1::refreshText(TextBox box) {
 }
 
 int Form1::listIndex(ListBox list) const {
-    const QListWidget* w = listBox(list);
-    const int row = w->currentRow();
-    // The current row of a list that has focus but no selection is not chosen.
-    if (row < 0 || !w->item(row)->isSelected()) return -1;
-    return row;
+    // The selected item, however it was chosen (a click, the keyboard, a
+    // screen reader); the current row of a list that has the focus but no
+    // selection is not chosen.
+    const QList<QListWidgetItem*> chosen = listBox(list)->selectedItems();
+    return chosen.isEmpty() ? -1 : listBox(list)->row(chosen.first());
 }
 
 void Form1::setListIndex(ListBox list, int position) {

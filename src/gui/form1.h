@@ -75,12 +75,15 @@ public:
     // by leaving the event loop.
     std::function<void()> end_program;
 
-    // Lets Qt handle what has arrived except user input (which waits for the
-    // end of the handler), at most once every kStayAliveEvery.
+    // Lets Qt handle what has arrived except user input (held back and
+    // handed on once the handler has ended), at most once every
+    // kStayAliveEvery. The close box is not input: it ends the program.
     void stayAlive();
     // Sleeps ms milliseconds, staying alive meanwhile.
     void pauseAlive(int ms);
     static constexpr std::chrono::milliseconds kStayAliveEvery{25};
+    // How long each of those turns lasts while a screen reader listens.
+    static constexpr std::chrono::milliseconds kScreenReaderTime{5};
 
     // The file dialog as the default chooser shows it: titled "Enregistrer
     // sous ...", suffix "pcv", filter "*.pcv", the last name chosen selected.
@@ -124,6 +127,8 @@ private:
     // Marks a handler as holding the thread; false when one already does
     // (a call that arrives while Qt is kept alive during a run).
     class Hold;
+    class InputHold;
+    void processAllButInput(std::chrono::milliseconds at_least);
 
     void buildControls(QWidget* client);
     void buildBoard(QWidget* client);
@@ -176,7 +181,8 @@ private:
     std::array<TextBoxEdit*, 5> boxes_{};
     std::array<std::string, 5> texts_;
     bool setting_text_ = false;
-    int busy_ = 0;
+    bool busy_ = false;
+    std::unique_ptr<InputHold> input_hold_;
     std::chrono::steady_clock::time_point next_stay_alive_{};
     OptAffDlg* opt_aff_ = nullptr;
     OptFindDlg* opt_find_ = nullptr;
