@@ -7,6 +7,7 @@
 
 int run_main_window_tests(int argc, char** argv);
 int run_option_dialogs_tests(int argc, char** argv);
+int run_desktop_tests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     int failures = 0;
     failures += run_main_window_tests(argc, argv);
     failures += run_option_dialogs_tests(argc, argv);
+    failures += run_desktop_tests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
