@@ -1,7 +1,9 @@
 // What the window adds to a run, measured on the platform it is started on
 // (a real X server under xvfb-run in CI and in docs/performance.md):
 //  - the plain run in Form1 without live display against the same run on
-//    the headless form, side by side in one benchmark;
+//    the headless form, side by side in one benchmark: what the window costs,
+//    its turns of the event loop at the time refreshes included (the label
+//    says whether it stays within 1.2 times the headless run);
 //  - the defaults run from its hardest start square with live display;
 //  - one square refresh (caption, repaint, flushed) against a plain QLabel
 //    setText + repaint of the same size and font.
@@ -93,6 +95,7 @@ void window_plain_unticked(benchmark::State& state) {
     ns_per_attempt(state, "window_ns_per_avance", window_s, attempts);
     ns_per_attempt(state, "headless_ns_per_avance", headless_s, attempts);
     state.counters["window_over_headless"] = window_s / headless_s;
+    state.SetLabel(window_s <= 1.2 * headless_s ? "within 1.2x headless" : "over 1.2x headless");
 }
 
 // The start square whose defaults run (both options, target 64) takes the
