@@ -1,7 +1,9 @@
 // What the window adds to a run, measured on the platform it is started on
 // (a real X server under xvfb-run in CI and in docs/performance.md):
 //  - the plain run in Form1 without live display against the same run on
-//    the headless form, side by side in one benchmark;
+//    the headless form, side by side in one benchmark: what the window costs,
+//    its turns of the event loop at the time refreshes included (the label
+//    says whether it stays within 1.2 times the headless run);
 //  - the defaults run from its hardest start square with live display;
 //  - one square refresh (caption, repaint, flushed) against a plain QLabel
 //    setText + repaint of the same size and font.
@@ -14,9 +16,10 @@
 #include <memory>
 
 #include "board/module1.h"
-#include "ui/headless_form.h"
+#include "gui/desktop.h"
 #include "gui/form1.h"
 #include "gui/square_label.h"
+#include "ui/headless_form.h"
 
 namespace {
 
@@ -92,6 +95,7 @@ void window_plain_unticked(benchmark::State& state) {
     ns_per_attempt(state, "window_ns_per_avance", window_s, attempts);
     ns_per_attempt(state, "headless_ns_per_avance", headless_s, attempts);
     state.counters["window_over_headless"] = window_s / headless_s;
+    state.SetLabel(window_s <= 1.2 * headless_s ? "within 1.2x headless" : "over 1.2x headless");
 }
 
 // The start square whose defaults run (both options, target 64) takes the
@@ -132,7 +136,7 @@ void window_defaults_live(benchmark::State& state) {
 // font, alternating, the caption changing every time as in a live run.
 void square_refresh_vs_qlabel(benchmark::State& state) {
     auto f = shown_window();
-    pdc::SquareLabel* square = f->Label1[27];
+    auto* square = f->findChild<pdc::SquareLabel*>(QStringLiteral("Label1_27"));
     QWidget holder;
     holder.setGeometry(f->geometry().right() + 10, f->geometry().top(), 80, 80);
     auto* label = new QLabel(&holder);
@@ -175,6 +179,7 @@ BENCHMARK(square_refresh_vs_qlabel)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const pdc::Desktop desktop(app);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,12 +1,63 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <string>
 
 #include "form/convert.h"
 
 using namespace pdc;
 
-TEST(NumberFromText, ReadsTheLeadingNumber) {
+namespace {
+
+// Runs a test with the C library's locale and the C++ global locale set to
+// the parameter, as the window's toolkit does from LANG at start-up, and puts
+// both back afterwards.
+class UnderLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        saved_c_ = std::setlocale(LC_ALL, nullptr);
+        saved_cpp_ = std::locale();
+        if (!std::setlocale(LC_ALL, GetParam()))
+            GTEST_SKIP() << GetParam() << " is not installed (tools/setup.sh generates it)";
+        std::locale::global(std::locale(GetParam()));
+    }
+    void TearDown() override {
+        std::setlocale(LC_ALL, saved_c_.c_str());
+        std::locale::global(saved_cpp_);
+    }
+
+private:
+    std::string saved_c_;
+    std::locale saved_cpp_;
+};
+
+// The C library's own reading in the C locale, whatever the global one is.
+double c_strtod(const char* text) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtod_l(text, nullptr, c_locale);
+}
+
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale,
+                         ::testing::Values("C", "C.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.' || c == '-') c = '_';
+                             return name;
+                         });
+
+TEST_P(UnderLocale, ReadsTheLeadingNumber) {
     struct Case {
         const char* text;
         double value;
@@ -20,6 +71,41 @@ TEST(NumberFromText, ReadsTheLeadingNumber) {
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(number_from_text(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isinf(number_from_text("1e999")));
+    // A comma is not a decimal point, even where the locale says it is.
+    EXPECT_EQ(number_from_text("13,5"), 13.0);
+    EXPECT_EQ(round_to_int16(number_from_text("13.5")), 14);
+}
+
+TEST_P(UnderLocale, ReadsBitForBitWhatTheCLibraryReadsInC) {
+    // Literals as the reader accepts them, at the edges of the double range
+    // and of its rounding.
+    const char* literals[] = {
+        "0",
+        "-0",
+        "0.1",
+        "13.5",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "-1e309",
+        "1e99999999999999999999",
+        "2.2250738585072011e-308",
+        "4.9406564584124654e-324",
+        "2.4703282292062328e-324",
+        "2.4703282292062327e-324",
+        "-1e-400",
+        "0.000000000000000000000000000000001e-300",
+        "1e-99999999999999999999",
+        "9007199254740993",
+        "123456789012345678901234567890",
+        "0.30000000000000004441",
+        "000000000000000000000000000000000000000000000000000000012.5e-1",
+        "1000000000000000000000000000000000000000000000000e-400",
+    };
+    for (const char* literal : literals) {
+        const double expected = c_strtod(literal);
+        EXPECT_TRUE(same_bits(number_from_text(literal), expected))
+            << literal << ": " << number_from_text(literal) << " against " << expected;
+    }
 }
 
 TEST(RoundToInt16, RoundsHalvesToEvenAndRefusesWhatDoesNotFit) {
@@ -42,15 +128,20 @@ TEST(RoundToInt16, RoundsHalvesToEvenAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(round_to_int16_saturated(13.5), 14);
 }
 
-TEST(ToText, WritesPlainDecimalDigits) {
+TEST_P(UnderLocale, WritesPlainDecimalDigits) {
     EXPECT_EQ(to_text(0), "0");
+    EXPECT_EQ(to_text(-32768), "-32768");
+    EXPECT_EQ(to_text(1234567), "1234567");
     EXPECT_EQ(to_text(-77), "-77");
     EXPECT_EQ(to_text_double(0.0), "0");
     EXPECT_EQ(to_text_double(30000123.0), "30000123");
     EXPECT_EQ(to_text_double(4294967296.0 * 4), "17179869184");
+    EXPECT_EQ(to_text_double(-2.5), "-2");
+    EXPECT_EQ(to_text_double(-0.4), "0");
+    EXPECT_EQ(to_text_double(1e20), "100000000000000000000");
 }
 
-TEST(TimeText, ShowsTheTimeOfDay) {
+TEST_P(UnderLocale, ShowsTheTimeOfDay) {
     EXPECT_EQ(time_text(0.0), "00:00:00");
     EXPECT_EQ(time_text(1.0 / 86400), "00:00:01");
     EXPECT_EQ(time_text((3600.0 + 2 * 60 + 3) / 86400), "01:02:03");

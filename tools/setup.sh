@@ -32,7 +32,11 @@ packages=(
   xvfb xauth
   gettext libxml2-dev
   dpkg-dev file desktop-file-utils appstream lintian
+  locales
 )
+
+# The tests read and write numbers under these locales as well as C.
+test_locales=(fr_FR.UTF-8 de_DE.UTF-8)
 
 install_packages() {
   local missing=()
@@ -50,7 +54,29 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-[ "${PARCOURS_SKIP_INSTALL:-0}" = 1 ] || install_packages
+# Generates the test locales that are missing; does nothing when all exist.
+generate_locales() {
+  local missing=() have
+  have=$(locale -a 2> /dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  for l in "${test_locales[@]}"; do
+    grep -qx "$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')" <<< "$have" || missing+=("$l")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Generating locales: ${missing[*]}"
+  for l in "${missing[@]}"; do
+    # Uncomment the locale's line in /etc/locale.gen, or add it.
+    "${sudo[@]}" sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen > /dev/null
+  done
+  "${sudo[@]}" locale-gen > /dev/null
+}
+
+if [ "${PARCOURS_SKIP_INSTALL:-0}" != 1 ]; then
+  install_packages
+  generate_locales
+fi
 
 cmake_args=(-DCMAKE_BUILD_TYPE=Release)
 [ "${PARCOURS_WERROR:-0}" = 1 ] && cmake_args+=(-DPARCOURS_WERROR=ON)

@@ -1,10 +1,10 @@
 #include "form/convert.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <limits>
 
 namespace pdc {
@@ -19,32 +19,54 @@ double number_from_text(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::string literal;
-    if (i < n && (text[i] == '+' || text[i] == '-')) literal += text[i++];
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t first = i;  // the literal without its sign
     std::size_t digits = 0;
+    // Decimal exponent of the first significant digit, counted from the point.
+    long lead = 0;
+    bool significant = false;
     while (i < n && is_digit(text[i])) {
-        literal += text[i++];
+        significant = significant || text[i] != '0';
+        if (significant) ++lead;
+        ++i;
         ++digits;
     }
     if (i < n && text[i] == '.') {
-        literal += text[i++];
+        ++i;
         while (i < n && is_digit(text[i])) {
-            literal += text[i++];
+            if (!significant && text[i] == '0') --lead;
+            significant = significant || text[i] != '0';
+            ++i;
             ++digits;
         }
     }
     if (digits == 0) return 0.0;
+    long exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < n && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        bool minus = false;
+        if (j < n && (text[j] == '+' || text[j] == '-')) minus = text[j++] == '-';
         if (j < n && is_digit(text[j])) {
-            while (j < n && is_digit(text[j])) exponent += text[j++];
-            literal += exponent;
+            for (; j < n && is_digit(text[j]); ++j)
+                if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+            if (minus) exponent = -exponent;
+            i = j;
         }
     }
-    // strtod reads exactly the literal built above; huge values give +-inf.
-    return std::strtod(literal.c_str(), nullptr);
+    // from_chars reads the decimal point as '.' whatever the locale says.
+    double value = 0.0;
+    const char* begin = text.data() + first;
+    const auto [end, error] =
+        std::from_chars(begin, text.data() + i, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too small for a double: an infinity or a zero, as the
+        // C library's reading gives.
+        value = lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (error != std::errc() || end != text.data() + i) {
+        return 0.0;  // cannot happen: the literal was checked above
+    }
+    return negative ? -value : value;
 }
 
 namespace {
@@ -74,26 +96,32 @@ std::int16_t round_to_int16_saturated(double x) {
 }
 
 std::string to_text(std::int64_t value) {
-    return std::to_string(value);
+    char buf[24];
+    const auto out = std::to_chars(std::begin(buf), std::end(buf), value);
+    return std::string(buf, out.ptr);
 }
 
 std::string to_text_double(double value) {
     if (!std::isfinite(value)) return "0";
     const double r = round_half_even(value);
-    if (std::fabs(r) < 9.2e18) return std::to_string(static_cast<std::int64_t>(r));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", r);
-    return buf;
+    if (r == 0.0) return "0";  // also for -0
+    // Every digit of the integral value, without a point or exponent.
+    char buf[400];
+    const auto out = std::to_chars(std::begin(buf), std::end(buf), r, std::chars_format::fixed, 0);
+    return std::string(buf, out.ptr);
 }
 
 std::string time_text(double day_fraction) {
     if (!std::isfinite(day_fraction)) day_fraction = 0.0;
     double frac = std::fabs(day_fraction - std::trunc(day_fraction));
-    auto seconds = static_cast<long>(std::llround(frac * 86400.0)) % 86400;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", seconds / 3600, (seconds / 60) % 60,
-                  seconds % 60);
-    return buf;
+    const auto seconds = static_cast<int>(std::llround(frac * 86400.0) % 86400);
+    std::string out = "00:00:00";
+    const int parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
+    for (int k = 0; k < 3; ++k) {
+        out[static_cast<std::size_t>(3 * k)] = static_cast<char>('0' + parts[k] / 10);
+        out[static_cast<std::size_t>(3 * k + 1)] = static_cast<char>('0' + parts[k] % 10);
+    }
+    return out;
 }
 
 double local_time_of_day() {

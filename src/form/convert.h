@@ -1,6 +1,9 @@
 #pragma once
 // The value conversions of the form run time: number from text, numbers and
-// times as text, colours from components. Pure functions, no state.
+// times as text, colours from components. Pure functions, no state. None of
+// them looks at the C or C++ locale: the window (whose toolkit sets the C
+// library's locale from the environment) and the companion command read and
+// write the same digits on a French or German desktop as in C.
 
 #include <cstdint>
 #include <optional>
@@ -13,8 +16,8 @@ namespace pdc {
 
 // The number that a text begins with (leading blanks and tabs skipped, an
 // optional sign, digits with an optional fraction and exponent); 0 when the
-// text does not begin with a number. Never throws; an overflowing exponent
-// gives an infinity.
+// text does not begin with a number. The point is always '.'. Never throws;
+// a number too large for a double gives an infinity, one too small a zero.
 double number_from_text(std::string_view text);
 
 // x rounded to the nearest integer, halves to the even neighbour, when that

@@ -1,5 +1,6 @@
 #include "gui/controls.h"
 
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionButton>
@@ -15,8 +16,9 @@ namespace {
 constexpr qsizetype kKeptPictures = 128;
 }  // namespace
 
-TextBoxEdit::TextBoxEdit(const QString& text, NativeBlit* blit, QWidget* parent)
-    : QLineEdit(text, parent), blit_(blit) {
+TextBoxEdit::TextBoxEdit(const QString& text, std::shared_ptr<NativeBlit> blit, QWidget* parent)
+    : QLineEdit(text, parent), blit_(std::move(blit)) {
+    connect(this, &QLineEdit::textChanged, this, [this] { unpainted_ = true; });
     if (!blit_) return;
     twin_ = std::make_unique<QLineEdit>();
     setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -65,8 +67,12 @@ const QImage& TextBoxEdit::picture() {
 }
 
 void TextBoxEdit::paintEvent(QPaintEvent* event) {
-    // Painting into an image (QWidget::grab) is the line edit's own.
-    if (!paintsNatively() || redirected(nullptr)) {
+    // Painting for the screen is not redirected (native window) or is
+    // redirected to the window's backing store; QWidget::grab and render
+    // redirect to their own device and leave the screen as it was.
+    QPaintDevice* target = redirected(nullptr);
+    if (!target || (backingStore() && target == backingStore()->paintDevice())) unpainted_ = false;
+    if (!paintsNatively() || target) {
         QLineEdit::paintEvent(event);
         return;
     }
@@ -188,7 +194,10 @@ void SpeedSlider::mousePressEvent(QMouseEvent* event) {
 
 void SpeedSlider::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) emit clicked();
+    // A click is a press and a release on the slider: a release elsewhere,
+    // after the pointer has left it, is none.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 void SpeedSlider::keyPressEvent(QKeyEvent* event) {

@@ -29,10 +29,13 @@ class NativeBlit;
 class TextBoxEdit final : public QLineEdit {
     Q_OBJECT
 public:
-    TextBoxEdit(const QString& text, NativeBlit* blit, QWidget* parent);
+    TextBoxEdit(const QString& text, std::shared_ptr<NativeBlit> blit, QWidget* parent);
     ~TextBoxEdit() override;
     // True while the box shows pictures sent to its own window.
     bool paintsNatively() const;
+    // True when the text changed since the box was last painted on screen (a
+    // picture taken of it with grab() does not count).
+    bool unpainted() const { return unpainted_; }
     QPaintEngine* paintEngine() const override;
 
 protected:
@@ -44,7 +47,8 @@ protected:
 
 private:
     const QImage& picture();
-    NativeBlit* blit_;
+    const std::shared_ptr<NativeBlit> blit_;
+    bool unpainted_ = true;
     std::unique_ptr<QLineEdit> twin_;
     QHash<QString, QImage> drawn_;
 };
@@ -72,7 +76,8 @@ protected:
 };
 
 // A horizontal slider that jumps to where it is clicked and emits clicked()
-// when the mouse button is released on it, or after a key has moved it.
+// when the mouse button is released on it (not elsewhere after a drag), or
+// after a key has moved it.
 // Setting its value from the program emits nothing.
 class SpeedSlider final : public QSlider {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "gui/form1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,8 +15,13 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "form/convert.h"
 #include "gui/controls.h"
@@ -51,8 +57,9 @@ QLabel* make_label(const QString& caption, QWidget* parent, const char* name, QR
     return label;
 }
 
-QLineEdit* make_text_box(QWidget* parent, const char* name, QRect geometry, const QFont& font,
-                         Qt::Alignment alignment, const QString& text, NativeBlit* blit) {
+TextBoxEdit* make_text_box(QWidget* parent, const char* name, QRect geometry, const QFont& font,
+                           Qt::Alignment alignment, const QString& text,
+                           const std::shared_ptr<NativeBlit>& blit) {
     auto* edit = new TextBoxEdit(text, blit, parent);
     edit->setObjectName(QString::fromUtf8(name));
     edit->setGeometry(geometry);
@@ -82,8 +89,9 @@ Form1::Form1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      art_(std::make_unique<SquareArt>(form_font(Face::LineDraw, 18, true))),
+      art_(std::make_shared<SquareArt>(form_font(Face::LineDraw, 18, true))),
       blit_(NativeBlit::create()),
+      input_hold_(std::make_unique<InputHold>()),
       module_(std::make_unique<FormLogic>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Parcours du cavalier"));
@@ -92,10 +100,6 @@ Form1::Form1(QWidget* parent)
     setFont(form_font(Face::SansSerif, 24, true));
     menuBar()->setFont(QApplication::font(menuBar()));
 
-    // The squares and the text boxes get native windows of their own; their
-    // neighbours stay as they are (Qt would otherwise make every sibling of a
-    // native widget native too, and with them the window's new dialogs).
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(px(7665), px(6630));
@@ -103,6 +107,7 @@ Form1::Form1(QWidget* parent)
     buildBoard(client);
     buildControls(client);
     buildMenus();
+    describeForScreenReaders();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(px(2445), px(1050));
 
@@ -110,17 +115,77 @@ Form1::Form1(QWidget* parent)
     show_file_error = [this](const QString& message) {
         QMessageBox::critical(this, windowTitle(), message);
     };
-    pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    end_program = [] { QCoreApplication::exit(0); };
+    pause = [this](int ms) { pauseAlive(ms); };
+    end_program = [this] { defaultEndProgram(); };
 
     form_load();
 }
 
-Form1::~Form1() {
-    // The dialogs work on the module: they go first.
-    delete opt_aff_;
-    delete opt_find_;
-}
+// The dialogs, the squares and the text boxes are children: Qt deletes them
+// with the window. None of them refers to what the window's members hold.
+Form1::~Form1() = default;
+
+// Input that reaches the windows while a handler holds the thread: kept,
+// and posted again in its order once the handler has ended. Only what the
+// window system delivers to a window is held; Qt turns it into input for the
+// widgets when it is handed on.
+class Form1::InputHold final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWindowType() || !is_input(event->type())) return false;
+        held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+    void handOn() {
+        for (auto& [window, event] : held_)
+            if (window) QCoreApplication::postEvent(window, event.release());
+        held_.clear();
+    }
+
+private:
+    static bool is_input(QEvent::Type type) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel:
+            case QEvent::TabletPress:
+            case QEvent::TabletMove:
+            case QEvent::TabletRelease:
+                return true;
+            default:
+                return false;
+        }
+    }
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+class Form1::Hold {
+public:
+    explicit Hold(Form1& form) : form_(form), taken_(!form.busy_) { form_.busy_ = true; }
+    ~Hold() {
+        if (!taken_) return;
+        form_.busy_ = false;
+        form_.input_hold_->handOn();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    explicit operator bool() const { return taken_; }
+
+private:
+    Form1& form_;
+    const bool taken_;
+};
 
 void Form1::buildBoard(QWidget* client) {
     // The squares sit on a board of their own, so that squares with native
@@ -131,7 +196,7 @@ void Form1::buildBoard(QWidget* client) {
     for (int n = 0; n < kSquares; ++n) {
         const int colonne = n % 8;
         const int ligne = n / 8;
-        auto* square = new SquareLabel(n, *art_, blit_.get(), board);
+        auto* square = new SquareLabel(n, art_, blit_, board);
         square->setObjectName(QStringLiteral("Label1_%1").arg(n));
         // Row "1" is the bottom row, column "A" the leftmost.
         square->setGeometry(twips_rect(kBoardLeft + kSquareTwips * colonne,
@@ -193,15 +258,15 @@ void Form1::buildControls(QWidget* client) {
     for (QPushButton* b : {Command1, reset, progress}) b->setFont(sans);
 
     Text1 = make_text_box(client, "Text1", twips_rect(1320, 5520, 615, 435), narrow, Qt::AlignLeft,
-                          QStringLiteral("0"), blit_.get());
+                          QStringLiteral("0"), blit_);
     Text2 = make_text_box(client, "Text2", twips_rect(1320, 6120, 615, 435), narrow, Qt::AlignLeft,
-                          QStringLiteral("0"), blit_.get());
+                          QStringLiteral("0"), blit_);
     Text3 = make_text_box(client, "Text3", twips_rect(3480, 240, 1335, 435), narrow, Qt::AlignRight,
-                          QStringLiteral("0"), blit_.get());
+                          QStringLiteral("0"), blit_);
     Text4 = make_text_box(client, "Text4", twips_rect(5760, 240, 1335, 435), narrow, Qt::AlignRight,
-                          QStringLiteral("0"), blit_.get());
+                          QStringLiteral("0"), blit_);
     temps = make_text_box(client, "temps", twips_rect(960, 240, 1455, 435), narrow, Qt::AlignRight,
-                          QStringLiteral(" "), blit_.get());
+                          QStringLiteral(" "), blit_);
 
     Check1 = new QCheckBox(QStringLiteral("Check1"), client);
     Check1->setObjectName(QStringLiteral("Check1"));
@@ -228,16 +293,11 @@ void Form1::buildControls(QWidget* client) {
     for (std::size_t i = 0; i + 1 < std::size(tab_order); ++i)
         setTabOrder(tab_order[i], tab_order[i + 1]);
 
-    const std::array<QLineEdit*, 5> boxes = {Text1, Text2, Text3, Text4, temps};
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        TextState& state = texts_[i];
-        state.edit = boxes[i];
-        state.value = boxes[i]->text().toStdString();
-        boxes[i]->installEventFilter(this);
-        connect(boxes[i], &QLineEdit::textChanged, this, [this, i](const QString& value) {
-            TextState& changed = texts_[i];
-            if (!setting_text_) changed.value = value.toStdString();
-            changed.unpainted = true;
+    boxes_ = {Text1, Text2, Text3, Text4, temps};
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        texts_[i] = boxes_[i]->text().toStdString();
+        connect(boxes_[i], &QLineEdit::textChanged, this, [this, i](const QString& value) {
+            if (!setting_text_) texts_[i] = value.toStdString();
         });
     }
 
@@ -269,6 +329,26 @@ void Form1::buildMenus() {
     connect(f_find, &QAction::triggered, this, &Form1::f_find_click);
 }
 
+void Form1::describeForScreenReaders() {
+    // Each label names the box beside it, as a screen reader announces it;
+    // a buddy changes nothing on screen (no caption has an access key).
+    const std::pair<QLabel*, QWidget*> named[] = {
+        {duree, temps},  {Label6, Text3},  {Label7, Text4},           {Label4, Text1},
+        {label5, Text2}, {Label8, Check1}, {Label3[2], init_colonne}, {Label3[0], init_ligne},
+    };
+    for (const auto& [label, box] : named) {
+        label->setBuddy(box);
+        box->setAccessibleName(label->text());
+    }
+    // The lists: the frame they stand in, and what their tool tips say.
+    for (QListWidget* list : {init_colonne, init_ligne}) {
+        list->setAccessibleName(Frame1->title() + QStringLiteral(" : ") + list->toolTip());
+        list->setAccessibleDescription(list->toolTip());
+    }
+    if (QWidget* board = centralWidget()->findChild<QWidget*>(QStringLiteral("board")))
+        board->setAccessibleName(QStringLiteral("Échiquier"));
+}
+
 // --- Handlers ---------------------------------------------------------------
 
 void Form1::form_load() {
@@ -276,19 +356,26 @@ void Form1::form_load() {
 }
 
 void Form1::reset_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     module_->reset_click();
     repaintChangedSquares();
 }
 
 void Form1::label1_click(int index) {
+    const Hold hold(*this);
+    if (!hold) return;
     module_->label1_click(static_cast<std::int16_t>(index));
 }
 
 void Form1::f_quit_click() {
+    // Also while a handler holds the thread: the close box ends a run too.
     if (end_program) end_program();
 }
 
 void Form1::f_affich_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     OptAffDlg& dialog = affDialog();
     dialog.show();
     dialog.raise();
@@ -296,6 +383,8 @@ void Form1::f_affich_click() {
 }
 
 void Form1::f_find_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     OptFindDlg& dialog = findDialog();
     dialog.show();
     dialog.raise();
@@ -303,21 +392,29 @@ void Form1::f_find_click() {
 }
 
 void Form1::f_open_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     pdc::f_open_click(*module_);
     repaintChangedSquares();
 }
 
 void Form1::f_save_as_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     pdc::f_save_as_click(*module_);
     repaintChangedSquares();
 }
 
 void Form1::command1_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     module_->command1_click();
     repaintChangedSquares();
 }
 
 void Form1::progress_click() {
+    const Hold hold(*this);
+    if (!hold) return;
     module_->progress_click();
     repaintChangedSquares();
 }
@@ -328,20 +425,73 @@ void Form1::closeEvent(QCloseEvent* event) {
     f_quit_click();
 }
 
+void Form1::defaultEndProgram() {
+    // A handler that holds the thread would run on to its end before the
+    // event loop could be left: the program ends here instead.
+    if (busy_) std::_Exit(0);
+    QCoreApplication::exit(0);
+}
+
+// --- Staying alive ----------------------------------------------------------
+
+void Form1::processAllButInput(std::chrono::milliseconds at_least) {
+    // Qt's own ExcludeUserInputEvents would hold back the window manager's
+    // close request with the clicks and keys: the input is held here instead.
+    QCoreApplication::instance()->installEventFilter(input_hold_.get());
+    if (at_least.count() > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(at_least, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::instance()->removeEventFilter(input_hold_.get());
+}
+
+void Form1::stayAlive() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_stay_alive_) return;
+    // A screen reader asks one question at a time and waits for each answer:
+    // it is given a few milliseconds of the loop to ask many.
+    processAllButInput(QAccessible::isActive() ? kScreenReaderTime : std::chrono::milliseconds(0));
+    next_stay_alive_ = std::chrono::steady_clock::now() + kStayAliveEvery;
+}
+
+void Form1::pauseAlive(int ms) {
+    using std::chrono::steady_clock;
+    const auto end = steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        processAllButInput(std::chrono::milliseconds(0));
+        const auto now = steady_clock::now();
+        if (now >= end) break;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, kStayAliveEvery));
+    }
+    next_stay_alive_ = steady_clock::now() + kStayAliveEvery;
+}
+
 // --- Option dialogs ---------------------------------------------------------
 
 OptAffDlg& Form1::affDialog() {
     if (!opt_aff_) {
-        opt_aff_ = new OptAffDlg(*module_, this);
+        opt_aff_ = new OptAffDlg(this);
         connect(opt_aff_, &OptAffDlg::closedByUser, this, &Form1::discardAffDialog);
+        connect(opt_aff_, &OptAffDlg::gradientFlagSet, this,
+                [this](std::int16_t flag) { module_->gradient_flag = flag; });
+        connect(opt_aff_, &OptAffDlg::delaySet, this,
+                [this](std::int32_t ms) { module_->delay_ms = ms; });
+        opt_aff_->form_load();
     }
     return *opt_aff_;
 }
 
 OptFindDlg& Form1::findDialog() {
     if (!opt_find_) {
-        opt_find_ = new OptFindDlg(*module_, this);
+        opt_find_ = new OptFindDlg(this);
         connect(opt_find_, &OptFindDlg::closedByUser, this, &Form1::discardFindDialog);
+        connect(opt_find_, &OptFindDlg::aleaClicked, this, [this] {
+            // Not in the middle of a run or a replay.
+            if (!busy_) module_->init_board();
+        });
     }
     return *opt_find_;
 }
@@ -383,48 +533,39 @@ void Form1::repaintChangedSquares() {
         if (square->unpainted()) square->update();
 }
 
-QLineEdit* Form1::textBox(TextBox box) const {
-    return texts_[static_cast<std::size_t>(box)].edit;
-}
-
 QListWidget* Form1::listBox(ListBox list) const {
     return list == ListBox::InitLigne ? init_ligne : init_colonne;
 }
 
 std::string Form1::text(TextBox box) const {
-    return texts_[static_cast<std::size_t>(box)].value;
+    return texts_[static_cast<std::size_t>(box)];
 }
 
 void Form1::setText(TextBox box, std::string_view value) {
-    TextState& state = texts_[static_cast<std::size_t>(box)];
-    if (state.value == value) return;
-    state.value.assign(value);
+    const auto i = static_cast<std::size_t>(box);
+    if (texts_[i] == value) return;
+    texts_[i].assign(value);
     setting_text_ = true;
-    state.edit->setText(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    boxes_[i]->setText(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
     setting_text_ = false;
 }
 
 void Form1::refreshText(TextBox box) {
-    TextState& state = texts_[static_cast<std::size_t>(box)];
+    // The search refreshes the time every 8000 forward attempts, whatever
+    // else it shows: the beat at which a long run lets the window live.
+    if (box == TextBox::Temps) stayAlive();
+    TextBoxEdit* edit = boxes_[static_cast<std::size_t>(box)];
     // Nothing new to show: the box on screen already holds this text.
-    if (!state.unpainted) return;
-    state.edit->repaint();
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
-        for (TextState& state : texts_)
-            if (state.edit == watched) state.unpainted = false;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    if (!edit->unpainted()) return;
+    edit->repaint();
 }
 
 int Form1::listIndex(ListBox list) const {
-    const QListWidget* w = listBox(list);
-    const int row = w->currentRow();
-    // The current row of a list that has focus but no selection is not chosen.
-    if (row < 0 || !w->item(row)->isSelected()) return -1;
-    return row;
+    // The selected item, however it was chosen (a click, the keyboard, a
+    // screen reader); the current row of a list that has the focus but no
+    // selection is not chosen.
+    const QList<QListWidgetItem*> chosen = listBox(list)->selectedItems();
+    return chosen.isEmpty() ? -1 : listBox(list)->row(chosen.first());
 }
 
 void Form1::setListIndex(ListBox list, int position) {
@@ -442,9 +583,9 @@ int Form1::checkValue(CheckBox box) {
         case CheckBox::Check1:
             return Check1->isChecked() ? 1 : 0;
         case CheckBox::Intelligent:
-            return check_value(findDialog().intelligent);
+            return findDialog().intelligentValue();
         case CheckBox::Excentre:
-            return check_value(findDialog().excentre);
+            return findDialog().excentreValue();
     }
     return 0;
 }
@@ -456,10 +597,10 @@ void Form1::setCheckValue(CheckBox box, int value) {
             Check1->setChecked(ticked);
             break;
         case CheckBox::Intelligent:
-            findDialog().intelligent->setChecked(ticked);
+            findDialog().setIntelligent(ticked);
             break;
         case CheckBox::Excentre:
-            findDialog().excentre->setChecked(ticked);
+            findDialog().setExcentre(ticked);
             break;
     }
 }

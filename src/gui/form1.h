@@ -6,10 +6,15 @@
 // that runs on it and is the FormOps through which the engine reaches the
 // controls. Every handler runs to its end on the one user-interface thread;
 // a run, a replay and the opening of a file show progress only through the
-// refreshes the engine asks for, and take no input until they end.
+// refreshes the engine asks for, and take no input until they end. Meanwhile
+// the window stays alive: from the engine's time refreshes and inside the
+// replay's pauses it lets Qt handle every event but user input, so that it
+// repaints what is uncovered, answers the window manager and the screen
+// reader, and ends the program when its close box is used.
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +39,7 @@ class OptAffDlg;
 class OptFindDlg;
 class SquareArt;
 class SquareLabel;
+class TextBoxEdit;
 
 class Form1 final : public QMainWindow, public FormOps {
     Q_OBJECT
@@ -44,35 +50,9 @@ public:
 
     FormLogic& module() { return *module_; }
 
-    // The controls, by their names in the design.
-    QPushButton* Command1;
-    QPushButton* reset;
-    QPushButton* progress;
-    QLineEdit* Text1;
-    QLineEdit* Text2;
-    QLineEdit* Text3;
-    QLineEdit* Text4;
-    QLineEdit* temps;
-    QCheckBox* Check1;
-    QGroupBox* Frame1;
-    QListWidget* init_colonne;
-    QListWidget* init_ligne;
-    std::array<QLabel*, 3> Label3{};  // members 0 ("ligne") and 2 ("colonne")
-    QLabel* duree;                    // "durée" in the design
-    QLabel* Label4;
-    QLabel* label5;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    std::array<SquareLabel*, 64> Label1{};
-    std::array<QLabel*, 16> Label2{};
-    QMenu* file;
-    QMenu* f_option;
-    QAction* f_open;
-    QAction* f_save_as;
-    QAction* f_quit;
-    QAction* f_affich;
-    QAction* f_find;
+    // True while a run, a replay, the opening or the saving of a file holds
+    // the thread; the handlers then take no further call.
+    bool busy() const { return busy_ != 0; }
 
     // The option dialogs, created on first use; null while one is destroyed
     // (closed by its close box) and not needed yet.
@@ -88,10 +68,22 @@ public:
     std::function<std::string(bool save)> choose_file;
     // Shows a tour-file error to the user.
     std::function<void(const QString& message)> show_file_error;
-    // The pause between replay steps; called only for ms > 0.
+    // The pause between replay steps; called only for ms > 0. By default
+    // pauseAlive.
     std::function<void(int ms)> pause;
-    // Ends the program.
+    // Ends the program: at once while a handler holds the thread, otherwise
+    // by leaving the event loop.
     std::function<void()> end_program;
+
+    // Lets Qt handle what has arrived except user input (held back and
+    // handed on once the handler has ended), at most once every
+    // kStayAliveEvery. The close box is not input: it ends the program.
+    void stayAlive();
+    // Sleeps ms milliseconds, staying alive meanwhile.
+    void pauseAlive(int ms);
+    static constexpr std::chrono::milliseconds kStayAliveEvery{25};
+    // How long each of those turns lasts while a screen reader listens.
+    static constexpr std::chrono::milliseconds kScreenReaderTime{5};
 
     // The file dialog as the default chooser shows it: titled "Enregistrer
     // sous ...", suffix "pcv", filter "*.pcv", the last name chosen selected.
@@ -128,36 +120,70 @@ public:
     double timeOfDay() override;
     void sleepMs(int ms) override;
 
-    QLineEdit* textBox(TextBox box) const;
-    QListWidget* listBox(ListBox list) const;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A text box as the engine sees it: its text kept as UTF-8, and whether
-    // the text changed since the box was last painted.
-    struct TextState {
-        QLineEdit* edit = nullptr;
-        std::string value;
-        bool unpainted = false;
-    };
+    // Marks a handler as holding the thread; false when one already does
+    // (a call that arrives while Qt is kept alive during a run).
+    class Hold;
+    class InputHold;
+    void processAllButInput(std::chrono::milliseconds at_least);
 
     void buildControls(QWidget* client);
     void buildBoard(QWidget* client);
     void buildMenus();
+    void describeForScreenReaders();
     // Squares changed without a refresh are repainted in the window's
     // ordinary course once the handler returns (or a modal dialog opens).
     void repaintChangedSquares();
     void discardAffDialog();
     void discardFindDialog();
     std::string defaultChooseFile(bool save);
+    void defaultEndProgram();
+    QListWidget* listBox(ListBox list) const;
 
-    std::unique_ptr<SquareArt> art_;
-    std::unique_ptr<NativeBlit> blit_;
-    std::array<TextState, 5> texts_;
+    // The controls, by their names in the design.
+    QPushButton* Command1 = nullptr;
+    QPushButton* reset = nullptr;
+    QPushButton* progress = nullptr;
+    TextBoxEdit* Text1 = nullptr;
+    TextBoxEdit* Text2 = nullptr;
+    TextBoxEdit* Text3 = nullptr;
+    TextBoxEdit* Text4 = nullptr;
+    TextBoxEdit* temps = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QListWidget* init_colonne = nullptr;
+    QListWidget* init_ligne = nullptr;
+    std::array<QLabel*, 3> Label3{};  // members 0 ("ligne") and 2 ("colonne")
+    QLabel* duree = nullptr;          // "durée" in the design
+    QLabel* Label4 = nullptr;
+    QLabel* label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    std::array<SquareLabel*, 64> Label1{};
+    std::array<QLabel*, 16> Label2{};
+    QMenu* file = nullptr;
+    QMenu* f_option = nullptr;
+    QAction* f_open = nullptr;
+    QAction* f_save_as = nullptr;
+    QAction* f_quit = nullptr;
+    QAction* f_affich = nullptr;
+    QAction* f_find = nullptr;
+
+    // Shared with the squares and the text boxes, which keep them alive for
+    // as long as they draw.
+    std::shared_ptr<SquareArt> art_;
+    std::shared_ptr<NativeBlit> blit_;
+    // The engine's view of the text boxes: their texts as UTF-8.
+    std::array<TextBoxEdit*, 5> boxes_{};
+    std::array<std::string, 5> texts_;
     bool setting_text_ = false;
+    bool busy_ = false;
+    std::unique_ptr<InputHold> input_hold_;
+    std::chrono::steady_clock::time_point next_stay_alive_{};
     OptAffDlg* opt_aff_ = nullptr;
     OptFindDlg* opt_find_ = nullptr;
     QString last_file_name_;

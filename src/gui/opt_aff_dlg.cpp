@@ -5,18 +5,16 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "board/module1.h"
-#include "ui/options.h"
 #include "gui/controls.h"
 #include "gui/look.h"
 #include "gui/twips.h"
+#include "ui/options.h"
 
 namespace pdc {
 
-OptAffDlg::OptAffDlg(Module1& module, QWidget* parent)
+OptAffDlg::OptAffDlg(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      module_(module) {
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("OptAffDlg"));
     setWindowTitle(QStringLiteral("Options générales"));
     setFixedSize(px(4410), px(2340));
@@ -62,8 +60,6 @@ OptAffDlg::OptAffDlg(Module1& module, QWidget* parent)
     // toggled, not clicked: a value set by the program runs the handler too.
     connect(degrade, &QCheckBox::toggled, this, &OptAffDlg::degrade_click);
     connect(Slider1, &SpeedSlider::clicked, this, &OptAffDlg::slider1_click);
-
-    form_load();
 }
 
 std::int16_t OptAffDlg::degradeValue() const {
@@ -73,16 +69,16 @@ std::int16_t OptAffDlg::degradeValue() const {
 void OptAffDlg::form_load() {
     saved_slider = Slider1->value();
     saved_degrade = degradeValue();
-    module_.gradient_flag = saved_degrade;
-    module_.delay_ms = delay_for_slider(saved_slider);
+    emit gradientFlagSet(saved_degrade);
+    emit delaySet(delay_for_slider(saved_slider));
 }
 
 void OptAffDlg::slider1_click() {
-    module_.delay_ms = delay_for_slider(Slider1->value());
+    emit delaySet(delay_for_slider(Slider1->value()));
 }
 
 void OptAffDlg::degrade_click() {
-    module_.gradient_flag = degradeValue();
+    emit gradientFlagSet(degradeValue());
 }
 
 void OptAffDlg::okbutton_click() {

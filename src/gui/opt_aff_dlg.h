@@ -1,8 +1,9 @@
 #pragma once
 // OptAffDlg, "Options générales": the colour gradient of the replay and the
-// speed of its steps. Its Load and click handlers keep Module1's
-// gradient_flag and delay_ms up to date; "OK" records a restore point and
-// "Annuler" brings it back.
+// speed of its steps. Its Load and click handlers tell the main window the
+// new gradient flag and replay delay, which it keeps in Module1; "OK"
+// records a restore point and "Annuler" brings it back. The dialog knows
+// nothing of the engine: it can outlive it or be destroyed first.
 
 #include <QWidget>
 #include <cstdint>
@@ -12,21 +13,15 @@ class QPushButton;
 
 namespace pdc {
 
-class Module1;
 class SpeedSlider;
 class WrapCheckBox;
 
 class OptAffDlg final : public QWidget {
     Q_OBJECT
 public:
-    // Creates the dialog hidden and runs its Load handler.
-    OptAffDlg(Module1& module, QWidget* parent);
-
-    WrapCheckBox* degrade;
-    QGroupBox* Frame1;
-    SpeedSlider* Slider1;
-    QPushButton* OKButton;
-    QPushButton* CancelButton;
+    // Creates the dialog hidden; its owner connects to it, then runs its
+    // Load handler (form_load).
+    explicit OptAffDlg(QWidget* parent);
 
     // Restore point.
     std::int32_t saved_slider = 0;
@@ -44,12 +39,19 @@ public:
 signals:
     // The user closed the dialog with its close box: it is to be destroyed.
     void closedByUser();
+    // gradient_flag and delay_ms as the handlers set them.
+    void gradientFlagSet(std::int16_t flag);
+    void delaySet(std::int32_t ms);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Module1& module_;
+    WrapCheckBox* degrade;
+    QGroupBox* Frame1;
+    SpeedSlider* Slider1;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
 };
 
 }  // namespace pdc

@@ -10,15 +10,16 @@
 
 namespace pdc {
 
+namespace {
 std::int16_t check_value(const WrapCheckBox* box) {
     return box->isChecked() ? 1 : 0;
 }
+}  // namespace
 
-OptFindDlg::OptFindDlg(FormLogic& module, QWidget* parent)
+OptFindDlg::OptFindDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      module_(module) {
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("OptFindDlg"));
     setWindowTitle(QStringLiteral("Options de recherche"));
     resize(px(4815), px(2370));
@@ -62,6 +63,22 @@ OptFindDlg::OptFindDlg(FormLogic& module, QWidget* parent)
     form_load();
 }
 
+std::int16_t OptFindDlg::intelligentValue() const {
+    return check_value(intelligent);
+}
+
+std::int16_t OptFindDlg::excentreValue() const {
+    return check_value(excentre);
+}
+
+void OptFindDlg::setIntelligent(bool ticked) {
+    intelligent->setChecked(ticked);
+}
+
+void OptFindDlg::setExcentre(bool ticked) {
+    excentre->setChecked(ticked);
+}
+
 void OptFindDlg::record() {
     saved_intelligent = check_value(intelligent);
     saved_alea = check_value(alea);
@@ -85,7 +102,7 @@ void OptFindDlg::cancelbutton_click() {
 }
 
 void OptFindDlg::alea_click() {
-    module_.init_board();
+    emit aleaClicked();
 }
 
 void OptFindDlg::closeEvent(QCloseEvent* event) {

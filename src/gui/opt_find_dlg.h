@@ -1,8 +1,9 @@
 #pragma once
 // OptFindDlg, "Options de recherche": early dead-end detection, the ordering
-// of moves by accessibility and "Avance aléatoire", a box that only
-// reinitialises the board when clicked. The engine reads the first two boxes
-// where it uses them; "OK" records a restore point and "Annuler" brings it back.
+// of moves by accessibility and "Avance aléatoire", a box whose click only
+// asks the main window to reinitialise the board. The engine reads the first
+// two boxes through the main window where it uses them; "OK" records a
+// restore point and "Annuler" brings it back.
 
 #include <QWidget>
 #include <cstdint>
@@ -11,20 +12,19 @@ class QPushButton;
 
 namespace pdc {
 
-class FormLogic;
 class WrapCheckBox;
 
 class OptFindDlg final : public QWidget {
     Q_OBJECT
 public:
     // Creates the dialog hidden and runs its Load handler.
-    OptFindDlg(FormLogic& module, QWidget* parent);
+    explicit OptFindDlg(QWidget* parent);
 
-    WrapCheckBox* intelligent;
-    WrapCheckBox* alea;
-    WrapCheckBox* excentre;
-    QPushButton* CancelButton;
-    QPushButton* OKButton;
+    // The boxes the engine reads and writes: 1 ticked, 0 not.
+    std::int16_t intelligentValue() const;
+    std::int16_t excentreValue() const;
+    void setIntelligent(bool ticked);
+    void setExcentre(bool ticked);
 
     // Restore point.
     std::int16_t saved_intelligent = 0;
@@ -39,16 +39,19 @@ public:
 signals:
     // The user closed the dialog with its close box: it is to be destroyed.
     void closedByUser();
+    // The Click handler of "Avance aléatoire": the board is to be set up again.
+    void aleaClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void record();
-    FormLogic& module_;
+    WrapCheckBox* intelligent;
+    WrapCheckBox* alea;
+    WrapCheckBox* excentre;
+    QPushButton* CancelButton;
+    QPushButton* OKButton;
 };
-
-// 1 ticked, 0 not.
-std::int16_t check_value(const WrapCheckBox* box);
 
 }  // namespace pdc

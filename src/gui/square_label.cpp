@@ -1,5 +1,6 @@
 #include "gui/square_label.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,11 +60,12 @@ QImage SquareArt::render(const Key& key) const {
     return picture;
 }
 
-SquareLabel::SquareLabel(int index, SquareArt& art, NativeBlit* blit, QWidget* parent)
+SquareLabel::SquareLabel(int index, std::shared_ptr<SquareArt> art,
+                         std::shared_ptr<NativeBlit> blit, QWidget* parent)
     : QWidget(parent),
       index_(index),
-      art_(art),
-      blit_(blit),
+      art_(std::move(art)),
+      blit_(std::move(blit)),
       fore_(resolve_colour(kWhite)),
       back_(resolve_colour(kButtonFace)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -109,13 +111,19 @@ void SquareLabel::setBackColour(Colour c) {
 
 void SquareLabel::paintEvent(QPaintEvent*) {
     if (image_stale_ || image_.deviceIndependentSize().toSize() != size()) {
-        image_ = art_.image(caption_, fore_, back_, size(), blit_ ? 1.0 : devicePixelRatio());
+        image_ = art_->image(caption_, fore_, back_, size(), blit_ ? 1.0 : devicePixelRatio());
         image_stale_ = false;
     }
     // Painting for the screen is not redirected (native window) or is
     // redirected to the window's backing store; QWidget::grab and render
     // redirect to their own device and leave the screen as it was.
     QPaintDevice* target = redirected(nullptr);
+    if (QAccessible::isActive() && announced_ != caption_) {
+        // What a screen reader reads follows what the screen shows.
+        announced_ = caption_;
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
     if (blit_ && !target) {
         blit_->put(internalWinId(), image_);
         unpainted_ = false;

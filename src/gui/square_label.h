@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +55,8 @@ class SquareLabel final : public QWidget {
 public:
     // blit: when not null, the square gets a native window and paints on it
     // directly.
-    SquareLabel(int index, SquareArt& art, NativeBlit* blit, QWidget* parent);
+    SquareLabel(int index, std::shared_ptr<SquareArt> art, std::shared_ptr<NativeBlit> blit,
+                QWidget* parent);
 
     int index() const { return index_; }
 
@@ -67,7 +69,7 @@ public:
     Colour backColour() const { return back_value_; }
     QColor foreQColor() const { return QColor::fromRgb(fore_); }
     QColor backQColor() const { return QColor::fromRgb(back_); }
-    const QFont& captionFont() const { return art_.font(); }
+    const QFont& captionFont() const { return art_->font(); }
 
     // Paints the square at once, while the caller still runs.
     void refresh() { repaint(); }
@@ -89,9 +91,10 @@ private:
     void changed();
 
     const int index_;
-    SquareArt& art_;
-    NativeBlit* const blit_;
+    const std::shared_ptr<SquareArt> art_;
+    const std::shared_ptr<NativeBlit> blit_;
     std::string caption_;
+    std::string announced_;  // the caption screen readers were last told of
     Colour fore_value_ = kWhite;
     Colour back_value_ = kButtonFace;
     QRgb fore_;

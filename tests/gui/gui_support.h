@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <deque>
@@ -14,14 +15,27 @@
 #include <vector>
 
 #include "board/module1.h"
-#include "ui/headless_form.h"
 #include "gui/controls.h"
 #include "gui/form1.h"
 #include "gui/opt_aff_dlg.h"
 #include "gui/opt_find_dlg.h"
 #include "gui/square_label.h"
+#include "ui/headless_form.h"
 
 namespace pdc::test {
+
+// A control of a window or dialog, by its name in the design.
+template <class T = QWidget>
+T* part(const QObject* owner, const char* name) {
+    T* found = owner->findChild<T*>(QString::fromUtf8(name));
+    Q_ASSERT_X(found, "part", name);
+    return found;
+}
+
+// A square of the board, Label1(n).
+inline SquareLabel& square_of(const Form1& form, int n) {
+    return *part<SquareLabel>(&form, QStringLiteral("Label1_%1").arg(n).toUtf8().constData());
+}
 
 struct Window {
     Form1 form;
@@ -46,23 +60,34 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
 
-    SquareLabel& square(int n) { return *form.Label1[static_cast<std::size_t>(n)]; }
+    SquareLabel& square(int n) const { return square_of(form, n); }
+    // The controls of the main window (not of its dialogs).
+    QLineEdit* edit(const char* name) const { return part<QLineEdit>(form.centralWidget(), name); }
+    QPushButton* button(const char* name) const {
+        return part<QPushButton>(form.centralWidget(), name);
+    }
+    QListWidget* list(const char* name) const {
+        return part<QListWidget>(form.centralWidget(), name);
+    }
+    QCheckBox* check1() const { return part<QCheckBox>(form.centralWidget(), "Check1"); }
+    QAction* action(const char* name) const { return part<QAction>(&form, name); }
 
     QStringList captions() const {
         QStringList all;
-        for (const SquareLabel* s : form.Label1) all << QString::fromStdString(s->caption());
+        for (int n = 0; n < kSquares; ++n) all << QString::fromStdString(square(n).caption());
         return all;
     }
 
     // Types a new target into "Objectif" as the user does.
     void typeTarget(const QString& text) {
-        form.Text2->selectAll();
-        QTest::keyClick(form.Text2, Qt::Key_Delete);
-        QTest::keyClicks(form.Text2, text);
+        QLineEdit* target = edit("Text2");
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, text);
     }
 
     void untickLiveDisplay() {
-        if (form.Check1->isChecked()) QTest::mouseClick(form.Check1, Qt::LeftButton);
+        if (check1()->isChecked()) QTest::mouseClick(check1(), Qt::LeftButton);
     }
 };
 

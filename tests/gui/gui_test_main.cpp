@@ -3,14 +3,18 @@
 
 #include <QApplication>
 
+#include "gui/desktop.h"
+
 int run_main_window_tests(int argc, char** argv);
 int run_option_dialogs_tests(int argc, char** argv);
+int run_desktop_tests(int argc, char** argv);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    const pdc::Desktop desktop(app);
     int failures = 0;
     failures += run_main_window_tests(argc, argv);
     failures += run_option_dialogs_tests(argc, argv);
+    failures += run_desktop_tests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui_support.h"
 #include "form/convert.h"
 #include "gui/controls.h"
 #include "gui/look.h"
+#include "gui_support.h"
 
 using namespace pdc;
 using pdc::test::click;
@@ -138,7 +138,9 @@ void MainWindowTest::layout() {
     auto* control = w.form.findChild<QWidget*>(name);
     QVERIFY(control);
     QWidget* container =
-        control->parentWidget() == w.form.Frame1 ? w.form.Frame1 : w.form.centralWidget();
+        control->parentWidget() == pdc::test::part<QGroupBox>(w.form.centralWidget(), "Frame1")
+            ? pdc::test::part<QGroupBox>(w.form.centralWidget(), "Frame1")
+            : w.form.centralWidget();
     QCOMPARE(QRect(control->mapTo(container, QPoint(0, 0)), control->size()), rect);
 }
 
@@ -251,19 +253,19 @@ void MainWindowTest::fonts() {
 
 void MainWindowTest::startUpState() {
     Window w;
-    QCOMPARE(w.form.Text2->text(), QStringLiteral("55"));
-    QVERIFY(w.form.Check1->isChecked());
-    for (QLineEdit* box : {w.form.Text1, w.form.Text3, w.form.Text4})
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
+    QVERIFY(w.check1()->isChecked());
+    for (QLineEdit* box : {w.edit("Text1"), w.edit("Text3"), w.edit("Text4")})
         QCOMPARE(box->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.temps->text(), QStringLiteral("00:00:00"));
-    QVERIFY(w.form.init_colonne->selectedItems().isEmpty());
-    QVERIFY(w.form.init_ligne->selectedItems().isEmpty());
+    QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
+    QVERIFY(w.list("init_colonne")->selectedItems().isEmpty());
+    QVERIFY(w.list("init_ligne")->selectedItems().isEmpty());
     QCOMPARE(w.form.listIndex(ListBox::InitColonne), -1);
     QCOMPARE(w.form.listIndex(ListBox::InitLigne), -1);
-    QCOMPARE(w.form.init_colonne->toolTip(), QStringLiteral("indice de colonne"));
-    QCOMPARE(w.form.init_ligne->toolTip(), QStringLiteral("indice de ligne"));
-    QCOMPARE(w.form.init_colonne->item(7)->text(), QStringLiteral("H"));
-    QCOMPARE(w.form.init_ligne->item(7)->data(Qt::UserRole).toInt(), 7);
+    QCOMPARE(w.list("init_colonne")->toolTip(), QStringLiteral("indice de colonne"));
+    QCOMPARE(w.list("init_ligne")->toolTip(), QStringLiteral("indice de ligne"));
+    QCOMPARE(w.list("init_colonne")->item(7)->text(), QStringLiteral("H"));
+    QCOMPARE(w.list("init_ligne")->item(7)->data(Qt::UserRole).toInt(), 7);
     for (int n = 0; n < kSquares; ++n) {
         QVERIFY(w.square(n).caption().empty());
         QCOMPARE(w.square(n).foreColour(), kWhite);
@@ -290,7 +292,7 @@ void MainWindowTest::tabOrder() {
                                   "Text3",        "Text4",      "Check1",   "temps",
                                   "init_colonne", "init_ligne", "progress", "Command1"};
     QStringList order{"Command1"};
-    QWidget* at = w.form.Command1;
+    QWidget* at = w.button("Command1");
     while (order.size() < expected.size()) {
         do {
             at = at->nextInFocusChain();
@@ -318,14 +320,14 @@ void MainWindowTest::clickOnSquare() {
     QFETCH(QString, row);
     Window w;
     click(&w.square(square));
-    QCOMPARE(selected(w.form.init_colonne), column);
-    QCOMPARE(selected(w.form.init_ligne), row);
+    QCOMPARE(selected(w.list("init_colonne")), column);
+    QCOMPARE(selected(w.list("init_ligne")), row);
     QCOMPARE(w.form.listIndex(ListBox::InitColonne), square % 8);
     QCOMPARE(w.form.listIndex(ListBox::InitLigne), square / 8);
     // Nothing else: the square keeps its look and no run starts.
     QVERIFY(w.square(square).caption().empty());
     QCOMPARE(w.square(square).backColour(), kButtonFace);
-    QCOMPARE(w.form.Text3->text(), QStringLiteral("0"));
+    QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
     QCOMPARE(w.form.module().avance, 0.0);
 }
 
@@ -337,7 +339,7 @@ void MainWindowTest::liveRun() {
     for (int n = 0; n < kSquares; ++n)
         counters.push_back(std::make_unique<PaintCounter>(&w.square(n)));
 
-    click(w.form.Command1);
+    click(w.button("Command1"));
 
     // The squares were painted while the run went on (no event was handled
     // since the click), and the board shows the engine's own path.
@@ -352,9 +354,9 @@ void MainWindowTest::liveRun() {
         if (n != 10) QCOMPARE(w.square(n).foreColour(), kWhite);
         QCOMPARE(w.square(n).backColour(), kButtonFace);
     }
-    QCOMPARE(w.form.Text1->text(), QStringLiteral("20"));
-    QCOMPARE(w.form.Text3->text().toStdString(), expected.form.text(TextBox::Text3));
-    QCOMPARE(w.form.Text4->text().toStdString(), expected.form.text(TextBox::Text4));
+    QCOMPARE(w.edit("Text1")->text(), QStringLiteral("20"));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
+    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Text4));
     QCOMPARE(w.form.module().run_stats.objectif, std::string("20"));
     QVERIFY(w.pauses.empty());
 }
@@ -362,16 +364,16 @@ void MainWindowTest::liveRun() {
 void MainWindowTest::runWithoutLiveDisplayEndsInReplay() {
     Window w;
     w.untickLiveDisplay();
-    QVERIFY(!w.form.Check1->isChecked());
-    click(w.form.Command1);
+    QVERIFY(!w.check1()->isChecked());
+    click(w.button("Command1"));
 
     // The replay: 64 pauses of the start-up speed, the tour drawn with the
     // gradient, its start square selected in the lists.
     QCOMPARE(w.pauses, std::vector<int>(64, 300));
     const HeadlessRun expected(0, "55", false);
     QCOMPARE(w.captions(), expected.captions());
-    QCOMPARE(selected(w.form.init_colonne), QStringLiteral("A"));
-    QCOMPARE(selected(w.form.init_ligne), QStringLiteral("1"));
+    QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("A"));
+    QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("1"));
     for (int n = 0; n < kSquares; ++n) {
         const std::string& c = w.square(n).caption();
         if (c.empty()) continue;
@@ -379,8 +381,8 @@ void MainWindowTest::runWithoutLiveDisplayEndsInReplay() {
         QCOMPARE(w.square(n).backColour(), gradient_colour(step));
         QCOMPARE(w.square(n).foreColour(), step == 1 ? kRed : kWhite);
     }
-    QCOMPARE(w.form.Text3->text().toStdString(), expected.form.text(TextBox::Text3));
-    QCOMPARE(w.form.Text2->text(), QStringLiteral("55"));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
     // run_stats keeps the figures of the last run with live display: none yet.
     QVERIFY(w.form.module().run_stats.objectif.empty());
 }
@@ -389,23 +391,23 @@ void MainWindowTest::resetAfterRun() {
     Window w;
     w.typeTarget("30");
     click(&w.square(10));
-    click(w.form.Command1);
-    QVERIFY(w.form.Text3->text() != QStringLiteral("0"));
+    click(w.button("Command1"));
+    QVERIFY(w.edit("Text3")->text() != QStringLiteral("0"));
 
-    click(w.form.reset);
+    click(w.button("reset"));
 
     for (int n = 0; n < kSquares; ++n) {
         QVERIFY(w.square(n).caption().empty());
         QCOMPARE(w.square(n).foreColour(), kWhite);
         QCOMPARE(w.square(n).backColour(), kButtonFace);
     }
-    for (QLineEdit* box : {w.form.Text1, w.form.Text3, w.form.Text4})
+    for (QLineEdit* box : {w.edit("Text1"), w.edit("Text3"), w.edit("Text4")})
         QCOMPARE(box->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.temps->text(), QStringLiteral("00:00:00"));
-    QCOMPARE(w.form.Text2->text(), QStringLiteral("30"));
-    QVERIFY(w.form.Check1->isChecked());
-    QCOMPARE(selected(w.form.init_colonne), QStringLiteral("C"));
-    QCOMPARE(selected(w.form.init_ligne), QStringLiteral("2"));
+    QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("30"));
+    QVERIFY(w.check1()->isChecked());
+    QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("C"));
+    QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("2"));
     // The emptied squares are repainted in the window's ordinary course.
     QTRY_VERIFY(!w.square(10).unpainted());
 }
@@ -425,16 +427,16 @@ void MainWindowTest::progression() {
     QFETCH(QString, target);
     QFETCH(QString, shown);
     Window w;
-    click(w.form.Command1);
+    click(w.button("Command1"));
     const QStringList after_run = w.captions();
-    const QString avance = w.form.Text3->text();
+    const QString avance = w.edit("Text3")->text();
     w.typeTarget(target);
 
-    click(w.form.progress);
+    click(w.button("progress"));
 
-    QCOMPARE(w.form.Text2->text(), shown);
+    QCOMPARE(w.edit("Text2")->text(), shown);
     QCOMPARE(w.captions(), after_run);
-    QCOMPARE(w.form.Text3->text(), avance);
+    QCOMPARE(w.edit("Text3")->text(), avance);
     QCOMPARE(w.pauses.size(), std::size_t(64));
     // With the gradient on, the replay colours every square it draws.
     QCOMPARE(w.square(0).backColour(), gradient_colour(1));
@@ -457,7 +459,7 @@ void MainWindowTest::gradient() {
     Window w;
     w.typeTarget("64");
     w.untickLiveDisplay();
-    click(w.form.Command1);
+    click(w.button("Command1"));
     int found = 0;
     for (int n = 0; n < kSquares; ++n) {
         if (w.square(n).caption() != std::to_string(step)) continue;
@@ -469,9 +471,9 @@ void MainWindowTest::gradient() {
 
     // With the gradient switched off, every square drawn has the button face.
     OptAffDlg* dialog = w.form.optAffDlg();
-    click(dialog->degrade);
+    click(pdc::test::part<WrapCheckBox>(dialog, "degrade"));
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(0));
-    click(w.form.progress);
+    click(w.button("progress"));
     for (int n = 0; n < kSquares; ++n) QCOMPARE(w.square(n).backColour(), kButtonFace);
 }
 
@@ -501,11 +503,11 @@ void MainWindowTest::refreshPaintsAtOnce() {
 void MainWindowTest::textRefreshSkipsUnchangedText() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    PaintCounter counter(w.form.Text3);
+    PaintCounter counter(w.edit("Text3"));
     w.form.setText(TextBox::Text3, "12345");
     w.form.refreshText(TextBox::Text3);
     QCOMPARE(counter.paints, 1);
-    QCOMPARE(w.form.Text3->text(), QStringLiteral("12345"));
+    QCOMPARE(w.edit("Text3")->text(), QStringLiteral("12345"));
     // Painted already: no further paint until the text changes.
     w.form.refreshText(TextBox::Text3);
     w.form.setText(TextBox::Text3, "12345");
@@ -522,7 +524,7 @@ void MainWindowTest::textRefreshSkipsUnchangedText() {
 void MainWindowTest::textBoxShowsWhatItDraws() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
-    auto* box = qobject_cast<TextBoxEdit*>(w.form.Text1);
+    auto* box = qobject_cast<TextBoxEdit*>(w.edit("Text1"));
     QVERIFY(box);
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
     // On an X server the text boxes send pictures of themselves to their own
@@ -556,46 +558,46 @@ void MainWindowTest::saveThenOpen() {
     Window w;
     w.typeTarget("40");
     click(&w.square(10));
-    click(w.form.Command1);
+    click(w.button("Command1"));
     const QStringList tour = w.captions();
-    const QString avance = w.form.Text3->text();
+    const QString avance = w.edit("Text3")->text();
 
     w.file_answers.push_back(name);
-    w.form.f_save_as->trigger();
+    w.action("f_save_as")->trigger();
     QCOMPARE(w.file_requests, std::vector<bool>{true});
     QVERIFY(QFile::exists(dir.filePath("tour.pcv")));
 
-    click(w.form.reset);
+    click(w.button("reset"));
     w.typeTarget("12");
     // "Ouvrir" resets the board before the dialog shows.
     w.form.choose_file = [&](bool save) {
         w.file_requests.push_back(save);
         for (int n = 0; n < kSquares; ++n)
             if (!w.square(n).caption().empty()) return std::string();
-        if (w.form.Text3->text() != QStringLiteral("0")) return std::string();
+        if (w.edit("Text3")->text() != QStringLiteral("0")) return std::string();
         return name;
     };
-    w.form.f_open->trigger();
+    w.action("f_open")->trigger();
     QCOMPARE(w.file_requests, (std::vector<bool>{true, false}));
     QVERIFY(w.errors.empty());
     QCOMPARE(w.captions(), tour);
-    QCOMPARE(w.form.Text3->text(), avance);
-    QCOMPARE(w.form.Text2->text(), QStringLiteral("40"));
+    QCOMPARE(w.edit("Text3")->text(), avance);
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("40"));
     QCOMPARE(w.pauses.size(), std::size_t(64));
-    QCOMPARE(selected(w.form.init_colonne), QStringLiteral("C"));
+    QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("C"));
 }
 
 void MainWindowTest::openCancelledAndUnreadable() {
     Window w;
-    click(w.form.Command1);
-    w.form.f_open->trigger();  // cancelled: only the reset remains
+    click(w.button("Command1"));
+    w.action("f_open")->trigger();  // cancelled: only the reset remains
     QCOMPARE(w.file_requests, std::vector<bool>{false});
     QVERIFY(w.captions().join(QString()).isEmpty());
-    QCOMPARE(w.form.Text3->text(), QStringLiteral("0"));
+    QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
     QVERIFY(w.errors.empty());
 
     w.file_answers.push_back("/nonexistent/directory/tour.pcv");
-    w.form.f_open->trigger();
+    w.action("f_open")->trigger();
     QCOMPARE(w.errors.size(), std::size_t(1));
     QVERIFY2(w.errors.front().contains(QStringLiteral("tour.pcv")), qPrintable(w.errors.front()));
     QVERIFY(w.pauses.empty());
@@ -658,7 +660,7 @@ void MainWindowTest::fileErrorBox() {
 
 void MainWindowTest::quitAndCloseBox() {
     Window w;
-    w.form.f_quit->trigger();
+    w.action("f_quit")->trigger();
     QCOMPARE(w.quits, 1);
     // The close box ends the program the same way.
     w.form.close();

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "gui_support.h"
 #include "gui/controls.h"
+#include "gui_support.h"
 
 using namespace pdc;
 using pdc::test::click;
@@ -22,14 +22,14 @@ void click_slider_at(SpeedSlider* slider, int value) {
 }
 
 OptAffDlg& show_aff(Window& w) {
-    w.form.f_affich->trigger();
+    w.action("f_affich")->trigger();
     OptAffDlg* dialog = w.form.optAffDlg();
     Q_ASSERT(dialog);
     return *dialog;
 }
 
 OptFindDlg& show_find(Window& w) {
-    w.form.f_find->trigger();
+    w.action("f_find")->trigger();
     OptFindDlg* dialog = w.form.optFindDlg();
     Q_ASSERT(dialog);
     return *dialog;
@@ -81,23 +81,29 @@ void OptionDialogsTest::loadedHiddenAtStartUp() {
     QCOMPARE(find->windowTitle(), QStringLiteral("Options de recherche"));
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(1));
     QCOMPARE(w.form.module().delay_ms, 300);
-    QCOMPARE(aff->Slider1->value(), 5);
+    QCOMPARE(pdc::test::part<SpeedSlider>(aff, "Slider1")->value(), 5);
     QCOMPARE(aff->saved_slider, 5);
     QCOMPARE(aff->saved_degrade, std::int16_t(1));
-    QVERIFY(find->intelligent->isChecked() && find->excentre->isChecked());
-    QVERIFY(!find->alea->isChecked());
+    QVERIFY(pdc::test::part<WrapCheckBox>(find, "intelligent")->isChecked() &&
+            pdc::test::part<WrapCheckBox>(find, "excentre")->isChecked());
+    QVERIFY(!pdc::test::part<WrapCheckBox>(find, "alea")->isChecked());
     QCOMPARE(find->saved_intelligent, std::int16_t(1));
     QCOMPARE(find->saved_alea, std::int16_t(0));
     QCOMPARE(find->saved_excentre, std::int16_t(1));
-    QCOMPARE(aff->degrade->text(), QStringLiteral("Dégradé de couleurs"));
-    QCOMPARE(aff->Frame1->title(), QStringLiteral("Vitesse de déplacement"));
-    QCOMPARE(find->intelligent->text(), QStringLiteral("Détection précoce des blocages"));
-    QCOMPARE(find->alea->text(), QStringLiteral("Avance aléatoire"));
-    QCOMPARE(find->excentre->text(), QStringLiteral("favoriser les cases excentrées"));
-    QCOMPARE(aff->OKButton->text(), QStringLiteral("OK"));
-    QCOMPARE(find->CancelButton->text(), QStringLiteral("Annuler"));
-    QCOMPARE(aff->Slider1->minimum(), 0);
-    QCOMPARE(aff->Slider1->maximum(), 10);
+    QCOMPARE(pdc::test::part<WrapCheckBox>(aff, "degrade")->text(),
+             QStringLiteral("Dégradé de couleurs"));
+    QCOMPARE(pdc::test::part<QGroupBox>(aff, "Frame1")->title(),
+             QStringLiteral("Vitesse de déplacement"));
+    QCOMPARE(pdc::test::part<WrapCheckBox>(find, "intelligent")->text(),
+             QStringLiteral("Détection précoce des blocages"));
+    QCOMPARE(pdc::test::part<WrapCheckBox>(find, "alea")->text(),
+             QStringLiteral("Avance aléatoire"));
+    QCOMPARE(pdc::test::part<WrapCheckBox>(find, "excentre")->text(),
+             QStringLiteral("favoriser les cases excentrées"));
+    QCOMPARE(pdc::test::part<QPushButton>(aff, "OKButton")->text(), QStringLiteral("OK"));
+    QCOMPARE(pdc::test::part<QPushButton>(find, "CancelButton")->text(), QStringLiteral("Annuler"));
+    QCOMPARE(pdc::test::part<SpeedSlider>(aff, "Slider1")->minimum(), 0);
+    QCOMPARE(pdc::test::part<SpeedSlider>(aff, "Slider1")->maximum(), 10);
 }
 
 void OptionDialogsTest::layout_data() {
@@ -131,10 +137,10 @@ void OptionDialogsTest::layout() {
 void OptionDialogsTest::tabOrder() {
     Window w;
     OptAffDlg* aff = w.form.optAffDlg();
-    QCOMPARE(tab_chain(aff->OKButton, 5),
+    QCOMPARE(tab_chain(pdc::test::part<QPushButton>(aff, "OKButton"), 5),
              (QStringList{"OKButton", "CancelButton", "degrade", "Slider1", "OKButton"}));
     OptFindDlg* find = w.form.optFindDlg();
-    QCOMPARE(tab_chain(find->intelligent, 6),
+    QCOMPARE(tab_chain(pdc::test::part<WrapCheckBox>(find, "intelligent"), 6),
              (QStringList{"intelligent", "alea", "excentre", "CancelButton", "OKButton",
                           "intelligent"}));
 }
@@ -158,15 +164,16 @@ void OptionDialogsTest::shownModeless() {
 void OptionDialogsTest::cancelRightAfterStartUpChangesNothing() {
     Window w;
     OptAffDlg& aff = show_aff(w);
-    click(aff.CancelButton);
+    click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
     QVERIFY(!aff.isVisible());
-    QCOMPARE(aff.Slider1->value(), 5);
-    QVERIFY(aff.degrade->isChecked());
+    QCOMPARE(pdc::test::part<SpeedSlider>(&aff, "Slider1")->value(), 5);
+    QVERIFY(pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
     OptFindDlg& find = show_find(w);
-    click(find.CancelButton);
+    click(pdc::test::part<QPushButton>(&find, "CancelButton"));
     QVERIFY(!find.isVisible());
-    QVERIFY(find.intelligent->isChecked() && find.excentre->isChecked());
-    QVERIFY(!find.alea->isChecked());
+    QVERIFY(pdc::test::part<WrapCheckBox>(&find, "intelligent")->isChecked() &&
+            pdc::test::part<WrapCheckBox>(&find, "excentre")->isChecked());
+    QVERIFY(!pdc::test::part<WrapCheckBox>(&find, "alea")->isChecked());
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(1));
     QCOMPARE(w.form.module().delay_ms, 300);
 }
@@ -185,12 +192,12 @@ void OptionDialogsTest::sliderClick() {
     QFETCH(int, delay);
     Window w;
     OptAffDlg& aff = show_aff(w);
-    click_slider_at(aff.Slider1, position);
-    QCOMPARE(aff.Slider1->value(), position);
+    click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), position);
+    QCOMPARE(pdc::test::part<SpeedSlider>(&aff, "Slider1")->value(), position);
     QCOMPARE(w.form.module().delay_ms, delay);
     // The next replay uses it with the dialog still open; a negative delay
     // means no pause at all.
-    click(w.form.progress);
+    click(w.button("progress"));
     if (delay > 0)
         QCOMPARE(w.pauses, std::vector<int>(64, delay));
     else
@@ -200,91 +207,91 @@ void OptionDialogsTest::sliderClick() {
 void OptionDialogsTest::sliderOkThenCancel() {
     Window w;
     OptAffDlg& aff = show_aff(w);
-    click_slider_at(aff.Slider1, 3);
-    click(aff.OKButton);
+    click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), 3);
+    click(pdc::test::part<QPushButton>(&aff, "OKButton"));
     QVERIFY(!aff.isVisible());
     QCOMPARE(aff.saved_slider, 3);
 
     show_aff(w);
-    click_slider_at(aff.Slider1, 1);
+    click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), 1);
     QCOMPARE(w.form.module().delay_ms, 1500);
-    click(aff.CancelButton);
+    click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
     // The slider is back at 3, but moving it from the program recomputes
     // nothing: the delay is still that of the last click.
-    QCOMPARE(aff.Slider1->value(), 3);
+    QCOMPARE(pdc::test::part<SpeedSlider>(&aff, "Slider1")->value(), 3);
     QCOMPARE(w.form.module().delay_ms, 1500);
     // Neither does a value set by the program.
-    aff.Slider1->setValue(8);
+    pdc::test::part<SpeedSlider>(&aff, "Slider1")->setValue(8);
     QCOMPARE(w.form.module().delay_ms, 1500);
 }
 
 void OptionDialogsTest::degradeCancelAndOk() {
     Window w;
     OptAffDlg& aff = show_aff(w);
-    click(aff.degrade);
-    QVERIFY(!aff.degrade->isChecked());
+    click(pdc::test::part<WrapCheckBox>(&aff, "degrade"));
+    QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(0));
-    click(aff.CancelButton);
-    QVERIFY(aff.degrade->isChecked());
+    click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
+    QVERIFY(pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(1));
 
     show_aff(w);
-    click(aff.degrade);
-    click(aff.OKButton);
-    QVERIFY(!aff.degrade->isChecked());
+    click(pdc::test::part<WrapCheckBox>(&aff, "degrade"));
+    click(pdc::test::part<QPushButton>(&aff, "OKButton"));
+    QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(0));
     show_aff(w);
-    click(aff.CancelButton);
-    QVERIFY(!aff.degrade->isChecked());
+    click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
+    QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(0));
 }
 
 void OptionDialogsTest::searchOptionsCancel() {
     Window w;
     OptFindDlg& find = show_find(w);
-    click(find.intelligent);
-    click(find.excentre);
+    click(pdc::test::part<WrapCheckBox>(&find, "intelligent"));
+    click(pdc::test::part<WrapCheckBox>(&find, "excentre"));
     QCOMPARE(w.form.checkValue(CheckBox::Intelligent), 0);
     QCOMPARE(w.form.checkValue(CheckBox::Excentre), 0);
-    click(find.CancelButton);
+    click(pdc::test::part<QPushButton>(&find, "CancelButton"));
     QCOMPARE(w.form.checkValue(CheckBox::Intelligent), 1);
     QCOMPARE(w.form.checkValue(CheckBox::Excentre), 1);
 
     show_find(w);
-    click(find.excentre);
-    click(find.OKButton);
+    click(pdc::test::part<WrapCheckBox>(&find, "excentre"));
+    click(pdc::test::part<QPushButton>(&find, "OKButton"));
     QCOMPARE(find.saved_excentre, std::int16_t(0));
     show_find(w);
-    click(find.CancelButton);
+    click(pdc::test::part<QPushButton>(&find, "CancelButton"));
     QCOMPARE(w.form.checkValue(CheckBox::Excentre), 0);
 }
 
 void OptionDialogsTest::aleaReinitialises() {
     Window w;
     w.typeTarget("30");
-    click(w.form.Command1);
+    click(w.button("Command1"));
     const QStringList tour = w.captions();
-    QVERIFY(w.form.Text3->text() != QStringLiteral("0"));
+    QVERIFY(w.edit("Text3")->text() != QStringLiteral("0"));
 
     OptFindDlg& find = show_find(w);
-    click(find.alea);
-    QVERIFY(find.alea->isChecked());
+    click(pdc::test::part<WrapCheckBox>(&find, "alea"));
+    QVERIFY(pdc::test::part<WrapCheckBox>(&find, "alea")->isChecked());
     // init_board ran: counters and time are reset, the squares keep their look.
-    for (QLineEdit* box : {w.form.Text1, w.form.Text3, w.form.Text4})
+    for (QLineEdit* box : {w.edit("Text1"), w.edit("Text3"), w.edit("Text4")})
         QCOMPARE(box->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.temps->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
     QCOMPARE(w.form.module().avance, 0.0);
     QCOMPARE(w.captions(), tour);
 
     // An "Annuler" that changes the box runs it again.
-    click(w.form.Command1);
-    QVERIFY(w.form.Text3->text() != QStringLiteral("0"));
-    click(find.CancelButton);
-    QVERIFY(!find.alea->isChecked());
-    QCOMPARE(w.form.Text3->text(), QStringLiteral("0"));
+    click(w.button("Command1"));
+    QVERIFY(w.edit("Text3")->text() != QStringLiteral("0"));
+    click(pdc::test::part<QPushButton>(&find, "CancelButton"));
+    QVERIFY(!pdc::test::part<WrapCheckBox>(&find, "alea")->isChecked());
+    QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
     QCOMPARE(w.form.module().avance, 0.0);
     // The box does not change the search.
-    click(w.form.Command1);
+    click(w.button("Command1"));
     QCOMPARE(w.captions(), tour);
 }
 
@@ -292,21 +299,21 @@ void OptionDialogsTest::intelligentOffWhileOpen() {
     Window w;
     w.typeTarget("40");
     OptFindDlg& find = show_find(w);
-    click(find.intelligent);
-    click(w.form.Command1);
+    click(pdc::test::part<WrapCheckBox>(&find, "intelligent"));
+    click(w.button("Command1"));
     QVERIFY(find.isVisible());
     QCOMPARE(w.form.module().detect_flag, std::int16_t(0));
     const HeadlessRun expected(0, "40", true, false);
     QCOMPARE(w.captions(), expected.captions());
-    QCOMPARE(w.form.Text3->text().toStdString(), expected.form.text(TextBox::Text3));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
 }
 
 void OptionDialogsTest::closeBoxDestroysDisplayOptions() {
     Window w;
     OptAffDlg& aff = show_aff(w);
     QPointer<OptAffDlg> old(&aff);
-    click_slider_at(aff.Slider1, 1);
-    click(aff.degrade);
+    click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), 1);
+    click(pdc::test::part<WrapCheckBox>(&aff, "degrade"));
     aff.close();
     QVERIFY(!w.form.optAffDlg());
     QTRY_VERIFY(old.isNull());
@@ -316,8 +323,8 @@ void OptionDialogsTest::closeBoxDestroysDisplayOptions() {
 
     OptAffDlg& fresh = show_aff(w);
     QVERIFY(fresh.isVisible());
-    QCOMPARE(fresh.Slider1->value(), 5);
-    QVERIFY(fresh.degrade->isChecked());
+    QCOMPARE(pdc::test::part<SpeedSlider>(&fresh, "Slider1")->value(), 5);
+    QVERIFY(pdc::test::part<WrapCheckBox>(&fresh, "degrade")->isChecked());
     QCOMPARE(w.form.module().delay_ms, 300);
     QCOMPARE(w.form.module().gradient_flag, std::int16_t(1));
 }
@@ -325,17 +332,18 @@ void OptionDialogsTest::closeBoxDestroysDisplayOptions() {
 void OptionDialogsTest::closeBoxDestroysSearchOptions() {
     Window w;
     OptFindDlg& find = show_find(w);
-    click(find.intelligent);
-    click(find.alea);
+    click(pdc::test::part<WrapCheckBox>(&find, "intelligent"));
+    click(pdc::test::part<WrapCheckBox>(&find, "alea"));
     find.close();
     QVERIFY(!w.form.optFindDlg());
     // The next init_board creates it afresh, hidden, with its initial values.
-    click(w.form.reset);
+    click(w.button("reset"));
     OptFindDlg* fresh = w.form.optFindDlg();
     QVERIFY(fresh);
     QVERIFY(!fresh->isVisible());
-    QVERIFY(fresh->intelligent->isChecked() && fresh->excentre->isChecked());
-    QVERIFY(!fresh->alea->isChecked());
+    QVERIFY(pdc::test::part<WrapCheckBox>(fresh, "intelligent")->isChecked() &&
+            pdc::test::part<WrapCheckBox>(fresh, "excentre")->isChecked());
+    QVERIFY(!pdc::test::part<WrapCheckBox>(fresh, "alea")->isChecked());
     QCOMPARE(fresh->saved_intelligent, std::int16_t(1));
 
     // Reading a box creates it as well.

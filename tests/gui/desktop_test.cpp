@@ -1,0 +1,266 @@
+// The window on a French desktop: the same numbers in every locale, a window
+// that stays alive while a replay pauses (and takes no input meanwhile), the
+// names a screen reader reads, and Qt's own texts in French.
+
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <clocale>
+#include <locale>
+
+#include "gui_support.h"
+
+using namespace pdc;
+using pdc::test::click;
+using pdc::test::HeadlessRun;
+using pdc::test::part;
+using pdc::test::selected;
+using pdc::test::Window;
+
+namespace {
+
+// The C library's and the C++ global locale set as a desktop's LANG sets
+// them, and both put back when the scope ends.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name)
+        : saved_c_(std::setlocale(LC_ALL, nullptr)), ok_(std::setlocale(LC_ALL, name) != nullptr) {
+        if (ok_) std::locale::global(std::locale(name));
+    }
+    ~LocaleScope() {
+        std::setlocale(LC_ALL, saved_c_.c_str());
+        std::locale::global(saved_cpp_);
+    }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string saved_c_;
+    std::locale saved_cpp_;
+    bool ok_;
+};
+
+// A press and a release of the left button at pos in window, as the window
+// system delivers them (to the window, not to a widget).
+void click_window_at(QWindow* window, QPoint pos) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, QPointF(pos), window->mapToGlobal(QPointF(pos)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    }
+}
+
+QString accessible(QObject* o, QAccessible::Text t = QAccessible::Name) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(o);
+    return face ? face->text(t) : QStringLiteral("<none>");
+}
+
+QAccessible::Role role_of(QObject* o) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(o);
+    return face ? face->role() : QAccessible::NoRole;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sameRunInEveryLocale_data();
+    void sameRunInEveryLocale();
+    void replayPauseStaysAliveWithoutInput();
+    void screenReaderNames_data();
+    void screenReaderNames();
+    void squaresReadTheirCoordinateAndStep();
+    void listsReadASelectionMadeWithoutTheirCursor();
+    void grabbedTextBoxIsStillRefreshed();
+    void sliderReleasedOutsideIsNoClick();
+    void fileDialogTextsInFrench();
+};
+
+void DesktopTest::sameRunInEveryLocale_data() {
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"C", "fr_FR.UTF-8", "de_DE.UTF-8"}) QTest::newRow(name) << name;
+}
+
+void DesktopTest::sameRunInEveryLocale() {
+    QFETCH(QString, locale);
+    // From c1, "13.5" reads 13.5 and rounds to 14, halves to even.
+    const HeadlessRun expected(2, "13.5", true);
+    const LocaleScope scope(locale.toUtf8().constData());
+    if (!scope.ok()) QSKIP("locale not installed (tools/setup.sh generates it)");
+    Window w;
+    w.typeTarget("13.5");
+    click(&w.square(2));
+    click(w.button("Command1"));
+    QCOMPARE(w.edit("Text1")->text(), QStringLiteral("14"));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
+    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Text4));
+    QCOMPARE(w.captions(), expected.captions());
+    // "Progression" shows the target as it rounds.
+    w.form.pause = [](int) {};
+    click(w.button("progress"));
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("14"));
+}
+
+void DesktopTest::replayPauseStaysAliveWithoutInput() {
+    Window w;
+    click(w.button("Command1"));  // a1 to 55, live display
+    const QStringList tour = w.captions();
+    // The pause the program really makes, short enough for a test.
+    w.form.pause = [&w](int ms) { w.form.pauseAlive(ms); };
+    w.form.module().delay_ms = 4;
+
+    bool timer_ran_in_replay = false;
+    bool input_waited = false;
+    int quits_in_replay = -1;
+    QTimer::singleShot(20, &w.form, [&] {
+        timer_ran_in_replay = w.form.busy();
+        // A click on h8 arrives during the replay...
+        SquareLabel& h8 = w.square(63);
+        click_window_at(w.form.windowHandle(), h8.mapTo(&w.form, h8.rect().center()));
+        // ...and the window manager's close request too.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w.form.windowHandle(), &close);
+        quits_in_replay = w.quits;
+    });
+    QTimer::singleShot(60, &w.form, [&] {
+        input_waited = w.form.busy() && w.form.listIndex(ListBox::InitColonne) != 7;
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    click(w.button("progress"));
+    const qint64 took = clock.elapsed();
+
+    QVERIFY(timer_ran_in_replay);
+    QCOMPARE(quits_in_replay, 1);  // the close box ended the program at once
+    QVERIFY(input_waited);
+    // The replay itself is unchanged: 64 pauses of their full length, the
+    // same board, the start square selected at its end.
+    QVERIFY2(took >= 64 * 4, qPrintable(QString::number(took)));
+    QCOMPARE(w.captions(), tour);
+    // The click is handled once the replay is over.
+    QTRY_COMPARE(selected(w.list("init_colonne")), QStringLiteral("H"));
+    QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("8"));
+}
+
+void DesktopTest::screenReaderNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<int>("role");
+    const int text = QAccessible::EditableText;
+    const char* boxes[][2] = {{"Text1", "indice max"},
+                              {"Text2", "Objectif"},
+                              {"Text3", "avance"},
+                              {"Text4", "recule"},
+                              {"temps", "temps"}};
+    for (const auto& b : boxes) QTest::newRow(b[0]) << b[0] << b[1] << text;
+    QTest::newRow("Check1") << "Check1"
+                            << "affichage TR" << int(QAccessible::CheckBox);
+    QTest::newRow("init_colonne") << "init_colonne"
+                                  << "Case de départ : indice de colonne" << int(QAccessible::List);
+    QTest::newRow("init_ligne") << "init_ligne"
+                                << "Case de départ : indice de ligne" << int(QAccessible::List);
+    QTest::newRow("Command1") << "Command1"
+                              << "Begin simulation" << int(QAccessible::Button);
+    QTest::newRow("progress") << "progress"
+                              << "Progression" << int(QAccessible::Button);
+}
+
+void DesktopTest::screenReaderNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QFETCH(int, role);
+    Window w;
+    QWidget* control = part(w.form.centralWidget(), name.toUtf8().constData());
+    QCOMPARE(accessible(control), spoken);
+    QCOMPARE(int(role_of(control)), role);
+    // The label that names a box is its label for a screen reader as well.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    const auto labels = face->relations(QAccessible::Label);
+    if (role == QAccessible::EditableText) {
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), spoken);
+    }
+}
+
+void DesktopTest::squaresReadTheirCoordinateAndStep() {
+    Window w;
+    struct Case {
+        int square;
+        const char* before;
+    };
+    for (const Case c : {Case{0, "a1"}, Case{10, "c2"}, Case{63, "h8"}}) {
+        SquareLabel& s = w.square(c.square);
+        QCOMPARE(int(role_of(&s)), int(QAccessible::StaticText));
+        QCOMPARE(accessible(&s), QString::fromUtf8(c.before));
+    }
+    w.form.setCaption(10, "17");
+    w.form.refreshSquare(10);
+    QCOMPARE(accessible(&w.square(10)), QStringLiteral("c2 : 17"));
+    QCOMPARE(accessible(&w.square(10), QAccessible::Value), QStringLiteral("17"));
+}
+
+void DesktopTest::listsReadASelectionMadeWithoutTheirCursor() {
+    // A screen reader selects an item without moving the list's cursor.
+    Window w;
+    w.list("init_colonne")->item(2)->setSelected(true);
+    w.list("init_ligne")->item(0)->setSelected(true);
+    QCOMPARE(w.form.listIndex(ListBox::InitColonne), 2);
+    QCOMPARE(w.form.listIndex(ListBox::InitLigne), 0);
+    w.typeTarget("5");
+    click(w.button("Command1"));
+    QCOMPARE(w.square(2).caption(), std::string("1"));
+}
+
+void DesktopTest::grabbedTextBoxIsStillRefreshed() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form));
+    auto* box = part<TextBoxEdit>(w.form.centralWidget(), "Text3");
+    QTRY_VERIFY(!box->unpainted());
+    w.form.setText(TextBox::Text3, "4242");
+    // A picture taken of the box is not the box painted on the screen.
+    (void)box->grab();
+    QVERIFY(box->unpainted());
+    w.form.refreshText(TextBox::Text3);
+    QVERIFY(!box->unpainted());
+}
+
+void DesktopTest::sliderReleasedOutsideIsNoClick() {
+    Window w;
+    w.action("f_affich")->trigger();
+    OptAffDlg* dialog = w.form.optAffDlg();
+    QVERIFY(dialog);
+    auto* slider = part<SpeedSlider>(dialog, "Slider1");
+    const QPoint handle = slider->handleCentre(slider->value());
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier,
+                        QPoint(handle.x(), slider->height() + 40));
+    QCOMPARE(w.form.module().delay_ms, 300);
+    // Pressed and released on it: a click.
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->handleCentre(2));
+    QCOMPARE(w.form.module().delay_ms, 1200);
+}
+
+void DesktopTest::fileDialogTextsInFrench() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The type column of Qt's file dialog.
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Dossier"));
+    // What Qt's own catalogue translates stays its own.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Ouvrir"));
+}
+
+int run_desktop_tests(int argc, char** argv) {
+    DesktopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_test.moc"
