@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 
+#include "form/convert.h"
 #include "search/parallel_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
-#include "form/convert.h"
 
 namespace pdc {
 
@@ -231,7 +231,6 @@ SearchKernel::Outcome SearchKernel::run_detect(Module1& m, int head, int target,
                     out.start_exhausted = true;
                     break;
                 }
-                row = neighbours_[h];
                 lonely = lonely_at[depth];
             }
         }
