@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "board/module1.h"
-#include "ui/headless_form.h"
 #include "gui/form1.h"
 #include "gui/square_label.h"
+#include "ui/headless_form.h"
 
 namespace {
 

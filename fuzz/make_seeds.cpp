@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace {
 

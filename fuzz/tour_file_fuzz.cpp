@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tourfile/property_bag.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "form/convert.h"
+#include "test_support.h"
 
 using namespace pdc;
 

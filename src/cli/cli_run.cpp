@@ -7,9 +7,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/report.h"
-#include "ui/tour_actions.h"
 #include "form/convert.h"
 #include "ui/headless_form.h"
+#include "ui/tour_actions.h"
 
 namespace pdc::cli {
 

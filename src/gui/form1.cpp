@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "board/module1.h"
-#include "ui/tour_actions.h"
 #include "form/convert.h"
 #include "gui/controls.h"
 #include "gui/look.h"
@@ -27,6 +26,7 @@
 #include "gui/opt_find_dlg.h"
 #include "gui/square_label.h"
 #include "gui/twips.h"
+#include "ui/tour_actions.h"
 
 namespace pdc {
 

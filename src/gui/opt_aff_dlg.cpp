@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include "board/module1.h"
-#include "ui/options.h"
 #include "gui/controls.h"
 #include "gui/look.h"
 #include "gui/twips.h"
+#include "ui/options.h"
 
 namespace pdc {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "board/module1.h"
-#include "ui/headless_form.h"
 #include "gui/controls.h"
 #include "gui/form1.h"
 #include "gui/opt_aff_dlg.h"
 #include "gui/opt_find_dlg.h"
 #include "gui/square_label.h"
+#include "ui/headless_form.h"
 
 namespace pdc::test {
 

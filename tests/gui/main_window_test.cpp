@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "gui_support.h"
 #include "form/convert.h"
 #include "gui/controls.h"
 #include "gui/look.h"
+#include "gui_support.h"
 
 using namespace pdc;
 using pdc::test::click;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "gui_support.h"
 #include "gui/controls.h"
+#include "gui_support.h"
 
 using namespace pdc;
 using pdc::test::click;

@@ -6,11 +6,11 @@
 #include <csignal>
 #include <limits>
 
+#include "form/convert.h"
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
-#include "form/convert.h"
+#include "ui/tour_actions.h"
 
 using namespace pdc;
 using namespace tour_test;

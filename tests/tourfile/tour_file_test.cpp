@@ -4,8 +4,8 @@
 
 #include "test_support.h"
 #include "tour_fixture.h"
-#include "ui/tour_actions.h"
 #include "tourfile/tour_file.h"
+#include "ui/tour_actions.h"
 
 using namespace pdc;
 using namespace tour_test;
