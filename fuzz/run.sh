@@ -7,6 +7,7 @@
 #
 # Usage: fuzz/run.sh [SECONDS]        (default 60)
 # Environment: PARCOURS_FUZZ_BUILD  build directory (default build-fuzz)
+#              PARCOURS_JOBS       parallel compile jobs (default: one per processor)
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -24,7 +25,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
     -DPARCOURS_SANITIZE=ON -DPARCOURS_FUZZ=ON \
     -DPARCOURS_GUI=OFF -DPARCOURS_TESTS=OFF -DPARCOURS_BENCH=OFF >/dev/null
-cmake --build "$build" --target tour_file_fuzz make_tour_seeds -j"$(nproc)"
+cmake --build "$build" --target tour_file_fuzz make_tour_seeds -j"${PARCOURS_JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,8 @@
 # Works as root and as an ordinary user (apt-get then goes through sudo).
 # Environment: BUILD_DIR (default build), PARCOURS_WERROR=1 (warnings are
 # errors), PARCOURS_SANITIZE=1 (AddressSanitizer + UBSan build),
-# PARCOURS_SKIP_INSTALL=1 (do not call apt-get).
+# PARCOURS_SKIP_INSTALL=1 (do not call apt-get), PARCOURS_JOBS (parallel
+# compile and test jobs, default one per processor).
 set -euo pipefail
 
 mode=${1:-}
@@ -81,7 +82,7 @@ fi
 cmake_args=(-DCMAKE_BUILD_TYPE=Release)
 [ "${PARCOURS_WERROR:-0}" = 1 ] && cmake_args+=(-DPARCOURS_WERROR=ON)
 [ "${PARCOURS_SANITIZE:-0}" = 1 ] && cmake_args+=(-DPARCOURS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-jobs=$(nproc 2> /dev/null || echo 2)
+jobs=${PARCOURS_JOBS:-$(nproc 2> /dev/null || echo 2)}
 
 cmake -S "$root" -B "$build_dir" "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"

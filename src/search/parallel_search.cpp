@@ -245,7 +245,7 @@ void SearchPool::work(std::uint64_t seq, Slot& s, plain::Walk& w) {
     w.recule = 0;
 
     SubtreeReport report(target_, split_, s.first_reach);
-    plain::Stop stop;
+    plain::Stop stop = plain::Stop::Limit;
     for (std::uint64_t until = kChunk;; until += kChunk) {
         report.set_limit(until);
         stop = plain::walk(w, report, until);

@@ -31,7 +31,8 @@ bool is_counter(double v) {
 TourRecord tour_record_of(std::span<const CcaseNB> board, const supervision& stats) {
     TourRecord r;
     const std::size_t n = board.size() < r.squares.size() ? board.size() : r.squares.size();
-    for (std::size_t k = 0; k < n; ++k) r.squares[k] = board[k].free == kTrue ? 0 : board[k].index;
+    for (std::size_t k = 0; k < n; ++k)
+        r.squares[k] = board[k].free == kTrue ? std::int16_t{0} : board[k].index;
     r.stats = stats;
     return r;
 }
