@@ -117,9 +117,9 @@ std::string time_text(double day_fraction) {
     const auto seconds = static_cast<int>(std::llround(frac * 86400.0) % 86400);
     std::string out = "00:00:00";
     const int parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
-    for (int k = 0; k < 3; ++k) {
-        out[static_cast<std::size_t>(3 * k)] = static_cast<char>('0' + parts[k] / 10);
-        out[static_cast<std::size_t>(3 * k + 1)] = static_cast<char>('0' + parts[k] % 10);
+    for (std::size_t k = 0; k < 3; ++k) {
+        out[3 * k] = static_cast<char>('0' + parts[k] / 10);
+        out[3 * k + 1] = static_cast<char>('0' + parts[k] % 10);
     }
     return out;
 }

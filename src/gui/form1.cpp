@@ -440,7 +440,11 @@ void Form1::processAllButInput(std::chrono::milliseconds at_least) {
     QCoreApplication::instance()->installEventFilter(input_hold_.get());
     if (at_least.count() > 0) {
         QEventLoop loop;
-        QTimer::singleShot(at_least, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(at_least);
         loop.exec();
     } else {
         QCoreApplication::processEvents();

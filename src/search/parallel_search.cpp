@@ -330,7 +330,8 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
             pool->active_.store(false, std::memory_order_release);
             pool->wake_helpers();
             const unsigned helpers = pool->helpers();
-            for (unsigned idle; (idle = pool->idle_.v.load(std::memory_order_acquire)) != helpers;)
+            for (unsigned idle = pool->idle_.v.load(std::memory_order_acquire); idle != helpers;
+                 idle = pool->idle_.v.load(std::memory_order_acquire))
                 pool->idle_.v.wait(idle, std::memory_order_acquire);
             pool = nullptr;
         }
