@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forward attempts per second of the engine against the plain implementation
 // of the tests (compiled with the same flags), on runs whose counters are
 // fixed by the rules; each ratio is measured side by side in one benchmark.

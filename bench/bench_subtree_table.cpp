@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Does a table of settled subtrees pay on long plain runs?
 //
 // A subtree that fails is fixed by its head and its free squares: its forward

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window adds to a run, measured on the platform it is started on
 // (a real X server under xvfb-run in CI and in docs/performance.md):
 //  - the plain run in Form1 without live display against the same run on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of the tour-file fuzz target into a folder: real
 // files of a few runs as the window saves them, and a few damaged ones.
 // Usage: make_tour_seeds FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tour-file fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in a build directory of its own, then fuzzes the
 # reader for a bounded time on a scratch copy of the seed corpus; the committed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: arbitrary bytes as a tour file, and as a bare bag image.
 //
 // Besides what the sanitizers catch, it checks that the reader either gives a

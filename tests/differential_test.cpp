@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine against the plain implementation of literal_search.cpp: every
 // start square, every combination of the two options, a spread of targets.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A second, deliberately plain implementation of the board set-up and the
 // search, written line by line from the written rules with none of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long plain run shared out over helper threads against the same run on one
 // thread: every field of every square, the counters, the texts and the order
 // of the form's refreshes must be the same, whatever the number of threads and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers shared by the engine tests: a headless run from a start
 // square with given options, as the window would make it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that each floor of src/ includes only its own headers and those of
 # the floors below it, and that Qt appears only in gui and app.
 set -euo pipefail

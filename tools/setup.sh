@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the project needs on Debian 12, builds it, and then either
 # starts the desktop program ("run") or runs every test ("test").
 #

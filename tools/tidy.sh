@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs clang-tidy (the checks of .clang-tidy, every finding an error) over the
 # project's own sources in src/, as they are compiled in BUILD_DIR. Files that
 # CMake generates there (moc, resources) are left alone; headers of src/ are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Parcours du cavalier": the desktop program. It takes no command line of
 // its own and keeps no settings: the main window starts from its design.
 

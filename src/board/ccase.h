@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CcaseNB: one square of the board, as the search sees it.
 //

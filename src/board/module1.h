@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Module1: the whole state of one program run, as plain data: the board of
 // 65 squares, the move and neighbour tables, the counters and flags, and the

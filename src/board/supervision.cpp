@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/supervision.h"
 
 #include "board/module1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // supervision: the statistics of one run (elapsed time, forward attempts,
 // steps back and the target text), as kept after a run and stored in tour files.

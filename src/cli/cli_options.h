@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Command-line parsing of the companion command, kept apart from main so that
 // the tests can check every usage error without starting a process.

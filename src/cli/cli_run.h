@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The companion command as a function: arguments in, text out, exit status
 // back. main() only forwards to it, so the tests run it in-process too.

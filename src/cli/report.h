@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the companion command prints about a board: as text, the board as the
 // window shows it and the counters with the window's words; or as JSON, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The value conversions of the form run time: number from text, numbers and
 // times as text, colours from components. Pure functions, no state. None of

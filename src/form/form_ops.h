@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // FormOps: the one narrow door between the engine and a window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Result: the value of an operation that can fail, or the text that says why.
 //

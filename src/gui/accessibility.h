@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Screen-reader descriptions of the program's own widgets: Qt describes its
 // stock controls itself, but a square of the board is a widget of ours and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Controls that behave as the form designs expect where the stock Qt ones do
 // not: buttons and check boxes whose captions wrap onto several lines when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Desktop: what the whole application sets once, before its first window,
 // for the windows of the program to look and read as designed: the Fusion

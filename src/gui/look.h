@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Colours and fonts of the forms: colour values as the engine writes them
 // (0xBBGGRR, or a system colour when the high bit is set) turned into Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/native_blit.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/opt_aff_dlg.h"
 
 #include <QCloseEvent>

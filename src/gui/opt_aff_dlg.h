@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // OptAffDlg, "Options générales": the colour gradient of the replay and the
 // speed of its steps. Its Load and click handlers tell the main window the

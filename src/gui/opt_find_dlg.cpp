@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/opt_find_dlg.h"
 
 #include <QCloseEvent>

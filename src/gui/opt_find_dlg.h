@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // OptFindDlg, "Options de recherche": early dead-end detection, the ordering
 // of moves by accessibility and "Avance aléatoire", a box whose click only

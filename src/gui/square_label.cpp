@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gui/square_label.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SquareLabel: one square of the board, the label Label1(n) of the main window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The form designs give positions and sizes in twips; the window is laid out
 // at 15 twips to a device-independent pixel (96 pixels to the inch).

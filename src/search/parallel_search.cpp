@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/parallel_search.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SearchPool: helper threads that share out a long run of the plain search,
 // with results exactly those of the same run on one thread.

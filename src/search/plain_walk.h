@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The plain search (no dead-end test) on bitboards, for rows in ascending
 // square order, as a walk that can stop at the top of any iteration and go on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Progress: what the bitboard loops report as a run goes, through the sink: a
 // new highest step when the head reaches one and the time tick at every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SearchKernel: the inner loop of search_tour on a compact copy of the board.
 //

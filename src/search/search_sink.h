@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SearchSink: what a run tells whoever started it while it goes, the way a
 // chess engine reports to its front end. The search never draws anything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "search/search_tour.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // run_search: one run of the backtracking search, from values to a value.
 //

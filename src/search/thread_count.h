@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How many threads a long search starts: as many as the processors this
 // process may run on, from its CPU affinity mask, lowered to its cgroup's CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tourfile/file_io.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file system side of tour files (POSIX): reading the start of a file and
 // replacing a file's content without ever leaving it half-written. Failures

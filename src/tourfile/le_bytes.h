@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Little-endian byte writing and bounds-checked reading, shared by the bag
 // image and the tour-file header. Independent of the host's byte order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tourfile/property_bag.h"
 
 #include <stdexcept>

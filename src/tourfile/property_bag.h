@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // PropertyBag: an ordered list of keyed, typed entries, as a tour file holds
 // it. A key may be written several times; reading a key gives back, one read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tourfile/tour_file.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tour file: a 12-byte header that marks a one-dimensional array of bytes
 // and gives its length, then the byte image of a property bag holding the 64

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tourfile/utf8.h"
 
 #include <cstddef>

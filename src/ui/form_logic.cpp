@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's handlers and the replay, written against FormOps only, so
 // that the Qt window and the headless form run the very same code.
 

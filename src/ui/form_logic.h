@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // FormLogic: the main window's logic without a toolkit. It is the run state
 // of one window (a Module1, read directly by the window and the tests) with

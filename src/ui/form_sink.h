@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // FormSink: a run shown on a form, as the main window shows it: "indice max"
 // and the time box refreshed as the search reports them, and the squares

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/headless_form.h"
 
 #include "form/convert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // HeadlessForm: a form without a screen. It keeps every caption, colour, text,
 // list position and check-box value as plain data, counts the refreshes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Start-up values of the option dialogs, shared by the Qt dialogs and the
 // headless form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/tour_actions.h"
 
 #include <array>

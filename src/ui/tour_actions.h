@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two tour-file commands of the "&Fichier" menu, written against the
 // form operations so that the window and the headless form share them, and

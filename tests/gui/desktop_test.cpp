@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on a French desktop: the same numbers in every locale, a window
 // that stays alive while a replay pauses (and takes no input meanwhile), the
 // names a screen reader reads, and Qt's own texts in French.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window for the GUI tests: shown, with the file dialog, the error
 // box, the pause and the end of the program replaced by recorders, so that

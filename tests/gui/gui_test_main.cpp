@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GUI tests: the main window and the option dialogs, in one program run
 // with the offscreen platform and, when available, under Xvfb.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its layout, texts and fonts, the start-up state, the
 // click of a square, runs with and without live display, Reset,
 // "Progression", the gradient, refreshes, tour files and the way out.

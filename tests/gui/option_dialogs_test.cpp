@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option dialogs: loaded hidden at start-up, shown modeless from the
 // menu, their restore points under "OK" and "Annuler", the slider's click,
 // the close box, the keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared pieces of the tour-file tests: a scratch folder, whole-file reads
 // and writes, and a tour file assembled byte by byte from the documented
