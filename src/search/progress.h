@@ -32,6 +32,8 @@ public:
     // Below this step and this attempt count nothing needs showing.
     int watch() const { return watch_; }
     std::uint64_t quiet_below() const { return quiet_below_; }
+    // The highest step reached so far ("indice max").
+    int max_index() const { return m_.max_index; }
 
     void set_limit(std::uint64_t max_attempts) {
         max_attempts_ = max_attempts;
