@@ -69,7 +69,7 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     f.engine.form_load();
     f.engine.set_search_threads(sharing.threads);
-    f.engine.search_sharing = {sharing.alone_for, sharing.split_depth};
+    f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
     f.engine.attempt_limit = o.limit;
     f.setCheckValue(CheckBox::Check1, realtime ? 1 : 0);
     f.setText(TextBox::Text2, target);

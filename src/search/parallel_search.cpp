@@ -343,7 +343,8 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
                                std::uint64_t max_attempts, const SearchSharing& sharing,
                                const Rows& rows) {
     // The subtrees start below the start's step and above the target.
-    const int split = std::max(std::min(sharing.split_depth, target - 1), w.depth + 1);
+    const int depth = Detect ? sharing.detect_split_depth : sharing.split_depth;
+    const int split = std::max(std::min(depth, target - 1), w.depth + 1);
     if (split >= target || w.avance >= max_attempts)
         return walk_on<Detect>(w, rows, progress, max_attempts);
 
