@@ -91,6 +91,28 @@ TEST(Cli, MaxAttemptsStopsTheRunWithStatus3) {
     EXPECT_NE(o.out.find("\"avance\":5000,"), std::string::npos) << o.out;
 }
 
+TEST(Cli, MaxAttemptsWrittenOutOrWithAPowerOfTen) {
+    struct Case {
+        const char* text;
+        std::int64_t attempts;
+    };
+    const Case cases[] = {{"50000000000", 50000000000},
+                          {"5e10", 50000000000},
+                          {"5E+10", 50000000000},
+                          {"2.5e3", 2500},
+                          {"1.50e1", 15},
+                          {"0", 0},
+                          {"0e0", 0},
+                          {"000120", 120},
+                          {"1200e-2", 12},
+                          {"999999999999999999", 999999999999999999}};
+    for (const Case& c : cases) {
+        const pdc::cli::ParseResult r = pdc::cli::parse({"--max-attempts", c.text});
+        ASSERT_TRUE(r.error.empty()) << c.text << ": " << r.error;
+        EXPECT_EQ(r.options.max_attempts, c.attempts) << c.text;
+    }
+}
+
 TEST(Cli, ThreadsChangeNothingButTheTime) {
     // B1 to 64 without either option: about 8.7 million attempts, long enough
     // for the helper threads to join in.
@@ -125,6 +147,11 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--ordering", "ON"}, "ON"},
         {{"--max-attempts", "-1"}, "-1"},
         {{"--max-attempts", "1x"}, "1x"},
+        {{"--max-attempts", "5.5"}, "5.5"},
+        {{"--max-attempts", "1e-1"}, "1e-1"},
+        {{"--max-attempts", "5e"}, "5e"},
+        {{"--max-attempts", "e5"}, "e5"},
+        {{"--max-attempts", "1e19"}, "1e19"},
         {{"--threads", "0"}, "0"},
         {{"--threads", "65"}, "65"},
         {{"--frobnicate"}, "--frobnicate"},

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -46,6 +47,42 @@ std::optional<std::int64_t> parse_count(const std::string& v) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+// An attempt count: a whole number written out ("50000000000") or with a
+// power of ten ("5e10", "2.5E3"), worked out exactly; none when the text is
+// not such a number, is not whole, or has more than 18 digits.
+std::optional<std::int64_t> parse_attempts(const std::string& v) {
+    std::string digits;  // the number is digits times ten to the power scale
+    long scale = 0;
+    std::size_t i = 0;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') digits += v[i++];
+    if (digits.empty()) return std::nullopt;
+    if (i < v.size() && v[i] == '.') {
+        const std::size_t from = ++i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9') digits += v[i++];
+        if (i == from) return std::nullopt;
+        scale -= static_cast<long>(i - from);
+    }
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        const bool down = i < v.size() && v[i] == '-';
+        if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+        const auto exponent = parse_count(v.substr(i, std::min<std::size_t>(v.size() - i, 4)));
+        if (!exponent || v.size() - i > 4) return std::nullopt;
+        scale += down ? -static_cast<long>(*exponent) : static_cast<long>(*exponent);
+        i = v.size();
+    }
+    if (i != v.size()) return std::nullopt;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    for (; scale < 0; ++scale) {
+        if (digits.empty()) break;
+        if (digits.back() != '0') return std::nullopt;  // not a whole number
+        digits.pop_back();
+    }
+    if (digits.empty()) return 0;
+    if (static_cast<long>(digits.size()) + scale > 18) return std::nullopt;
+    digits.append(static_cast<std::size_t>(scale), '0');
+    return parse_count(digits);
 }
 }  // namespace
 
@@ -100,8 +137,11 @@ ParseResult parse(const std::vector<std::string>& args) {
             if (!on) return fail("bad " + arg + " '" + value + "' (on or off)");
             (arg == "--detection" ? r.options.detection : r.options.ordering) = *on;
         } else if (arg == "--max-attempts") {
-            const auto n = parse_count(value);
-            if (!n) return fail("bad --max-attempts '" + value + "' (a whole number 0 or more)");
+            const auto n = parse_attempts(value);
+            if (!n)
+                return fail("bad --max-attempts '" + value +
+                            "' (a whole number 0 or more, such as 50000000000 or 5e10, at most "
+                            "18 digits)");
             r.options.max_attempts = *n;
         } else if (arg == "--threads") {
             const auto n = parse_count(value);
@@ -136,10 +176,11 @@ std::string usage() {
            "  --target TEXT       the \"Objectif\" text, read as the window reads it (default 55)\n"
            "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
-           "  --max-attempts N    give up once N forward attempts are made (exit status 3)\n"
-           "  --threads N         threads that share a long search without dead-end test\n"
-           "                      or ordering (default: one per processor, at most 8);\n"
-           "                      the results are the same for every N\n"
+           "  --max-attempts N    give up once N forward attempts are made (exit status 3);\n"
+           "                      N is a whole number, written out or as 5e10\n"
+           "  --threads N         threads that share a long search (default: one per\n"
+           "                      processor, at most 8); the results are the same for\n"
+           "                      every N, with or without --max-attempts\n"
            "  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
            "                      would write (to FILE as given, no extension added); the\n"
            "                      run is printed even when the save fails (exit status 1)\n"
