@@ -120,18 +120,23 @@ TEST(Cli, ThreadsChangeNothingButTheTime) {
         const auto at = json.find("\"temps\":");
         return json.erase(at, json.find(',', at) - at);
     };
-    const std::vector<std::string> run = {
-        "--start", "b1", "--target", "64", "--detection", "off", "--ordering", "off", "--json"};
-    auto with = [&](const char* threads) {
-        std::vector<std::string> args = run;
-        args.insert(args.end(), {"--threads", threads});
+    auto with = [&](std::vector<std::string> args, const char* threads, int status) {
+        args.insert(args.end(), {"--json", "--threads", threads});
         const Outcome o = call(args);
-        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.status, status) << o.err;
         return without_time(o.out);
     };
-    const std::string one = with("1");
+    const std::vector<std::string> plain = {"--start",     "b1",  "--target",   "64",
+                                            "--detection", "off", "--ordering", "off"};
+    const std::string one = with(plain, "1", 0);
     EXPECT_NE(one.find("\"avance\":8653941,"), std::string::npos) << one;
-    EXPECT_EQ(with("4"), one);
+    EXPECT_EQ(with(plain, "4", 0), one);
+    // C2 to 64 with the dead-end test, stopped after five million attempts.
+    const std::vector<std::string> limited = {"--start",    "c2",  "--target",       "64",
+                                              "--ordering", "off", "--max-attempts", "5e6"};
+    const std::string cut = with(limited, "1", 3);
+    EXPECT_NE(cut.find("\"avance\":5000000,"), std::string::npos) << cut;
+    EXPECT_EQ(with(limited, "4", 3), cut);
 }
 
 TEST(Cli, UsageErrorsNameTheArgument) {

@@ -81,6 +81,9 @@ struct NumberedRows {
     std::uint64_t square_bit(int r) const { return square_bits[r]; }
 };
 
+// A square is its number with NumberedRows: every square below (the head,
+// path, the fields and their values, each bit) is then a number, and the
+// caller maps them to board squares.
 struct Walk {
     std::uint64_t free = 0;   // bit n: square n is free
     int h = 0;                // the head; -1 once the walk went back past its start
@@ -99,8 +102,9 @@ struct Walk {
     int destination[64];  // -1: no move made from the square by this walk
     // Kept by the walk with the dead-end test only: the square of the move
     // last accepted from each square (-1: none; destination may since name a
-    // refused candidate), the free squares as squares when bit r is a number
-    // (NumberedRows), and the lonely squares of the head and of each step.
+    // refused candidate), the free squares as board squares (with
+    // NumberedRows; otherwise free is that word already and this one is not
+    // kept), and the lonely squares of the head and of each step.
     int accepted[64];
     std::uint64_t square_free = 0;
     std::uint64_t lonely = 0;
