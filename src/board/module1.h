@@ -78,7 +78,7 @@ public:
     // Set by search_tour when the start square ran out of moves.
     bool start_exhausted = false;
 
-    // Threads that share out long runs of the plain search, this one
+    // Threads that share out long runs of the search, this one
     // included; 0 or 1: no helper. form_load starts one per processor, at
     // most eight, so that no run has to start a thread.
     void set_search_threads(unsigned threads);
