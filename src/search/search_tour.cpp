@@ -1,6 +1,6 @@
 #include "board/module1.h"
-#include "form/convert.h"
 #include "search/search_kernel.h"
+#include "form/convert.h"
 
 namespace pdc {
 
