@@ -9,6 +9,12 @@
 //  detection  A1 to 64, dead-end test on, no ordering (about 0.7 million)
 //  defaults   every start square to 64, both options on
 //
+// and the engine on all the threads the program starts against one thread,
+// side by side, with every counter and every square compared, for each
+// option set: detection C2 to 64 (about 19 million attempts), ordering C7 to
+// 64 (1.4 million), both C7 to 64 (0.2 million, too short to be shared out),
+// and one run of billions, detection A2 to 64.
+//
 // Engine runs are made as the companion command makes them: a headless form,
 // "affichage TR" ticked. allocs_in_search counts the heap allocations made
 // between "Begin simulation" and the end of the run (the Reset included).
@@ -16,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -38,6 +45,11 @@ struct Timed {
     double seconds = 0;
     double attempts = 0;
     long allocations = 0;
+    unsigned threads = 1;
+    // What the run left: the steps back and each square's step and
+    // destination, to compare two runs with.
+    double recule = 0;
+    std::array<int, 128> board{};
 };
 
 double now() {
@@ -58,7 +70,13 @@ Timed engine_run(const Workload& w) {
     const double t0 = now();
     form->engine.command1_click();
     const double t1 = now();
-    return {t1 - t0, form->engine.avance, bench::g_allocations.load() - before};
+    Timed t{t1 - t0, form->engine.avance, bench::g_allocations.load() - before,
+            form->engine.search_threads(), form->engine.recule};
+    for (std::size_t n = 0; n < 64; ++n) {
+        t.board[n] = form->engine.cases[n].index;
+        t.board[64 + n] = form->engine.cases[n].destination;
+    }
+    return t;
 }
 
 Timed literal_run(const Workload& w) {
@@ -66,7 +84,10 @@ Timed literal_run(const Workload& w) {
     const literal::Result r = literal::run(w.start, "64", w.detection, w.ordering);
     const double t1 = now();
     benchmark::DoNotOptimize(r.recule);
-    return {t1 - t0, r.avance, 0};
+    Timed t;
+    t.seconds = t1 - t0;
+    t.attempts = r.avance;
+    return t;
 }
 
 double ns_per(const Timed& t) {
@@ -96,6 +117,28 @@ void engine_against_literal(benchmark::State& state, Workload w) {
         static_cast<double>(engine.allocations) / static_cast<double>(state.iterations());
     state.counters["threads"] = static_cast<double>(
         w.threads != 0 ? w.threads : std::min(8u, std::thread::hardware_concurrency()));
+}
+
+// The same run on all the threads the program starts and on one, side by
+// side; the two must leave the same counters and the same board.
+void threads_against_one(benchmark::State& state, Workload w) {
+    Timed all, one;
+    for (auto _ : state) {
+        w.threads = 0;
+        const Timed a = engine_run(w);
+        w.threads = 1;
+        const Timed o = engine_run(w);
+        if (a.attempts != o.attempts || a.recule != o.recule || a.board != o.board)
+            state.SkipWithError("the shared run and the one-thread run differ");
+        add(all, a);
+        add(one, o);
+        all.threads = a.threads;
+    }
+    state.counters["avance"] = all.attempts / static_cast<double>(state.iterations());
+    state.counters["all_threads_ns_per_avance"] = ns_per(all);
+    state.counters["one_thread_ns_per_avance"] = ns_per(one);
+    state.counters["speedup"] = ns_per(one) / ns_per(all);
+    state.counters["threads"] = static_cast<double>(all.threads);
 }
 
 // The cost of a forward attempt with the dead-end test against the plain
@@ -138,6 +181,16 @@ BENCHMARK_CAPTURE(engine_against_literal, plain_one_thread, Workload{0, false, f
 BENCHMARK_CAPTURE(engine_against_literal, detection, Workload{0, true, false})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(detection_against_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads_against_one, detection, Workload{10, true, false})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads_against_one, ordering, Workload{50, false, true})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(threads_against_one, detection_and_ordering, Workload{50, true, true})
+    ->Unit(benchmark::kMillisecond);
+// Billions of attempts: run once.
+BENCHMARK_CAPTURE(threads_against_one, detection_billions, Workload{8, true, false})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(defaults_all_squares)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -60,7 +60,7 @@ Counts engine_walk(int start, int target) {
     w.path[1] = start;
     w.avail = kKnight.moves[start];
     Silent report{target};
-    const pdc::plain::Stop stop = pdc::plain::walk(w, report, UINT64_MAX);
+    const pdc::plain::Stop stop = pdc::plain::walk(w, pdc::plain::KnightRows{}, report, UINT64_MAX);
     return {w.avance, w.recule, 0, stop == pdc::plain::Stop::Target};
 }
 

@@ -150,21 +150,55 @@ TEST(Cli, AttemptLimitsAreWholeNumbersInDigitsOrWithAnExponent) {
         EXPECT_EQ(parse_attempts(text), std::nullopt) << text;
 }
 
+TEST(Cli, MaxAttemptsWrittenOutOrWithAPowerOfTen) {
+    struct Case {
+        const char* text;
+        std::int64_t attempts;
+    };
+    const Case cases[] = {{"50000000000", 50000000000},
+                          {"5e10", 50000000000},
+                          {"5E+10", 50000000000},
+                          {"2.5e3", 2500},
+                          {"1.50e1", 15},
+                          {"0", 0},
+                          {"0e0", 0},
+                          {"000120", 120},
+                          {"1200e-2", 12},
+                          {"9007199254740992", 9007199254740992}};
+    for (const Case& c : cases) {
+        const auto r = pdc::cli::parse({"--max-attempts", c.text});
+        ASSERT_TRUE(r) << c.text << ": " << r.error();
+        EXPECT_EQ(r->max_attempts, c.attempts) << c.text;
+    }
+}
+
 TEST(Cli, ThreadsChangeNothingButTheTime) {
     // B1 to 64 without either option: about 8.7 million attempts, long enough
     // for the helper threads to join in.
-    const std::vector<std::string> run = {
-        "--start", "b1", "--target", "64", "--detection", "off", "--ordering", "off", "--json"};
-    auto with = [&](const char* threads) {
-        std::vector<std::string> args = run;
-        args.insert(args.end(), {"--threads", threads});
+    auto without_time = [](std::string json) {
+        for (const char* key : {"\"temps\":", "\"seconds\":"}) {
+            const auto at = json.find(key);
+            if (at != std::string::npos) json.erase(at, json.find(',', at) + 1 - at);
+        }
+        return json;
+    };
+    auto with = [&](std::vector<std::string> args, const char* threads, int status) {
+        args.insert(args.end(), {"--json", "--threads", threads});
         const Outcome o = call(args);
-        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.status, status) << o.err;
         return without_time(o.out);
     };
-    const std::string one = with("1");
+    const std::vector<std::string> plain = {"--start",     "b1",  "--target",   "64",
+                                            "--detection", "off", "--ordering", "off"};
+    const std::string one = with(plain, "1", 0);
     EXPECT_NE(one.find("\"avance\":8653941,"), std::string::npos) << one;
-    EXPECT_EQ(with("4"), one);
+    EXPECT_EQ(with(plain, "4", 0), one);
+    // C2 to 64 with the dead-end test, stopped after five million attempts.
+    const std::vector<std::string> limited = {"--start",    "c2",  "--target",       "64",
+                                              "--ordering", "off", "--max-attempts", "5e6"};
+    const std::string cut = with(limited, "1", 3);
+    EXPECT_NE(cut.find("\"avance\":5000000,"), std::string::npos) << cut;
+    EXPECT_EQ(with(limited, "4", 3), cut);
 }
 
 TEST(Cli, UsageErrorsNameTheArgument) {
@@ -180,6 +214,12 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--ordering", "ON"}, "ON"},
         {{"--max-attempts", "-1"}, "-1"},
         {{"--max-attempts", "1.5"}, "1.5"},
+        {{"--max-attempts", "1x"}, "1x"},
+        {{"--max-attempts", "5.5"}, "5.5"},
+        {{"--max-attempts", "1e-1"}, "1e-1"},
+        {{"--max-attempts", "5e"}, "5e"},
+        {{"--max-attempts", "e5"}, "e5"},
+        {{"--max-attempts", "1e19"}, "1e19"},
         {{"--threads", "0"}, "0"},
         {{"--threads", "65"}, "65"},
         {{"--frobnicate"}, "--frobnicate"},

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// A long plain run shared out over helper threads against the same run on one
-// thread: every field of every square, the counters, the texts and the order
-// of the form's refreshes must be the same, whatever the number of threads and
-// however the work is split.
+// Long runs shared out over helper threads against the same runs on one
+// thread, for the plain search, the dead-end test, the accessibility ordering
+// and both, with and without an attempt limit: every field of every square,
+// the counters, the texts and the order of the form's refreshes must be the
+// same, whatever the number of threads and however the work is split.
 
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,11 +30,30 @@ using namespace pdc;
 
 namespace {
 
+struct Options {
+    bool detection = false;
+    bool ordering = false;
+    double limit = -1;  // attempt limit, negative: none
+};
+
+const Options kOptionSets[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+int option_set(const Options& o) {
+    return (o.detection ? 1 : 0) + (o.ordering ? 2 : 0);
+}
+
+std::string describe(const Options& o) {
+    return std::string(o.detection ? "detection" : "plain") + (o.ordering ? "+ordering" : "") +
+           (o.limit >= 0 ? " limit " + std::to_string(static_cast<long long>(o.limit)) : "");
+}
+
 struct Sharing {
     unsigned threads;
     std::uint64_t alone_for;
     int split_depth;
 };
+
+const Sharing kOneThread{1, 0, 0};
 
 // What a run leaves and shows.
 struct Seen {
@@ -42,10 +64,10 @@ struct Seen {
         std::make_shared<std::vector<std::string>>();
 };
 
-// A plain run (no dead-end test, no ordering); prepare may change the board
-// after the start square is marked, and then the run starts from square 0.
-Seen plain_run(int start, const std::string& target, const Sharing& sharing, bool realtime = true,
-               void (*prepare)(Module1&) = nullptr) {
+// A run from start; prepare may change the board after the start square is
+// marked, and then the run starts from square 0 with the step prepare gave it.
+Seen run(const Options& o, int start, const std::string& target, const Sharing& sharing,
+         bool realtime = true, void (*prepare)(Module1&) = nullptr) {
     Seen seen;
     seen.form = std::make_unique<HeadlessForm>();
     HeadlessForm& f = *seen.form;
@@ -53,11 +75,12 @@ Seen plain_run(int start, const std::string& target, const Sharing& sharing, boo
         shown->push_back(f.text(TextBox::Text1));
         return 0.25;
     };
-    f.setCheckValue(CheckBox::Intelligent, 0);
-    f.setCheckValue(CheckBox::Excentre, 0);
+    f.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
+    f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     f.engine.form_load();
     f.engine.set_search_threads(sharing.threads);
-    f.engine.search_sharing = {sharing.alone_for, sharing.split_depth};
+    f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
+    f.engine.attempt_limit = o.limit;
     f.setCheckValue(CheckBox::Check1, realtime ? 1 : 0);
     f.setText(TextBox::Text2, target);
     if (prepare == nullptr) {
@@ -82,6 +105,7 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
     ASSERT_EQ(a.recule, b.recule) << where;
     ASSERT_EQ(a.max_index, b.max_index) << where;
     ASSERT_EQ(a.last_run().start_exhausted, b.last_run().start_exhausted) << where;
+    ASSERT_EQ(a.last_run().stopped_by_limit, b.last_run().stopped_by_limit) << where;
     for (std::size_t n = 0; n < a.cases.size(); ++n) {
         const CcaseNB& x = a.cases[n];
         const CcaseNB& y = b.cases[n];
@@ -101,71 +125,218 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
     ASSERT_EQ(*want.max_at_each_time, *got.max_at_each_time) << where;
 }
 
-std::string describe(int start, const std::string& target, const Sharing& s) {
-    return "start " + std::to_string(start) + " target " + target + " threads " +
+std::string describe(const Options& o, int start, const std::string& target, const Sharing& s) {
+    return describe(o) + " start " + std::to_string(start) + " target " + target + " threads " +
            std::to_string(s.threads) + " alone " + std::to_string(s.alone_for) + " split " +
            std::to_string(s.split_depth);
 }
 
+// The step of the head where a run stopped: the highest step on the path.
+int head_step(const Seen& seen) {
+    int step = 0;
+    for (int n = 0; n < 64; ++n) {
+        const CcaseNB& c = seen.form->engine.cases[static_cast<std::size_t>(n)];
+        if (c.free != kTrue) step = std::max<int>(step, c.index);
+    }
+    return step;
+}
+
 // From very fine pieces handed out at once to the settings of the program.
 const Sharing kSharings[] = {
-    {4, 0, 3}, {2, 5000, 25}, {3, 100, 63}, {8, 1u << 20, 40}, {5, 1, 35},
+    {4, 0, 3}, {2, 5000, 25}, {3, 100, 63}, {8, 1u << 20, 40}, {5, 1, 35}, {6, 0, 12}, {7, 20, 50},
+};
+
+// Split depths below, at and above step 12.
+const Sharing kAroundStep12[] = {{4, 0, 5}, {3, 0, 11}, {2, 100, 12}, {5, 0, 13}, {6, 0, 30}};
+
+// Sets every count to what the dead-end test keeps between two moves: the
+// square's neighbours that are free or the head (square 0 here).
+void recount(Module1& m) {
+    for (std::size_t n = 0; n < 64; ++n) {
+        std::int16_t count = 0;
+        for (std::size_t k = 0; m.nb[n][k] != kEndOfRow; ++k) {
+            const auto x = static_cast<std::size_t>(m.nb[n][k]);
+            count += m.cases[x].free == kTrue || x == 0;
+        }
+        m.cases[n].nborigine = count;
+    }
+}
+
+struct Case {
+    Options options;
+    int start;
+    const char* target;
+};
+
+// Runs from about a thousand to about ten million attempts, with targets
+// above and below the split depths.
+const Case kCases[] = {
+    {{false, false}, 14, "64"}, {{false, false}, 4, "64"}, {{false, false}, 35, "64"},
+    {{false, false}, 16, "64"}, {{false, false}, 1, "64"}, {{false, false}, 12, "60"},
+    {{false, false}, 0, "60"},  {{false, false}, 0, "45"}, {{false, false}, 27, "57"},
+    {{true, false}, 7, "64"},   {{true, false}, 1, "64"},  {{true, false}, 0, "64"},
+    {{true, false}, 24, "60"},  {{true, false}, 13, "64"}, {{true, false}, 9, "30"},
+    {{true, false}, 40, "50"},  {{false, true}, 50, "64"}, {{false, true}, 21, "64"},
+    {{false, true}, 3, "38"},   {{true, true}, 50, "64"},  {{true, true}, 44, "64"},
+    {{true, true}, 61, "58"},
 };
 
 }  // namespace
 
-TEST(ParallelSearch, SameRunAsOneThread) {
-    struct Case {
-        int start;
-        const char* target;
-    };
-    // Plain runs from about a thousand to about ten million attempts.
-    const Case cases[] = {{14, "64"}, {4, "64"}, {20, "64"}, {35, "64"}, {16, "64"},
-                          {31, "64"}, {1, "64"}, {12, "60"}, {0, "60"},  {5, "62"},
-                          {0, "45"},  {9, "50"}, {27, "57"}};
-    for (const Case& c : cases) {
-        const Seen want = plain_run(c.start, c.target, {1, 0, 0});
+TEST(ParallelSearch, SameRunAsOneThreadForEveryOptionSet) {
+    for (const Case& c : kCases) {
+        const Seen want = run(c.options, c.start, c.target, kOneThread);
         for (const Sharing& s : kSharings) {
-            const Seen got = plain_run(c.start, c.target, s);
-            expect_same(want, got, describe(c.start, c.target, s));
+            const Seen got = run(c.options, c.start, c.target, s);
+            expect_same(want, got, describe(c.options, c.start, c.target, s));
             if (HasFatalFailure()) return;
         }
     }
 }
 
-TEST(ParallelSearch, WithoutLiveDisplayTheReplayShowsTheSameRun) {
-    const Seen want = plain_run(16, "64", {1, 0, 0}, false);
-    const Seen got = plain_run(16, "64", {4, 0, 30}, false);
-    expect_same(want, got, "no live display");
+TEST(ParallelSearch, LimitedRunsStopAfterTheSameAttemptOnTheSameBoard) {
+    // Limits spread over each run and, around a few points, every limit in a
+    // row, so that the limit falls inside subtrees, in the walk above the split
+    // depth and just at the end of a subtree.
+    struct Limited {
+        Options options;
+        int start;
+        const char* target;
+        Sharing sharing;
+    };
+    const Limited runs[] = {
+        {{false, false}, 20, "64", {4, 0, 30}},  {{false, false}, 4, "64", {3, 0, 58}},
+        {{true, false}, 0, "64", {5, 0, 20}},    {{true, false}, 24, "60", {2, 10, 56}},
+        {{false, true}, 50, "64", {6, 0, 60}},   {{true, true}, 50, "64", {8, 0, 57}},
+        {{true, false}, 7, "64", {3, 1000, 63}},
+    };
+    // Whether a limit fell above the split depth, or in a subtree, by option set.
+    bool above[4] = {}, below[4] = {};
+    for (const Limited& r : runs) {
+        const int split = std::min(r.sharing.split_depth, std::stoi(r.target) - 1);
+        const double total = run(r.options, r.start, r.target, kOneThread).form->engine.avance;
+        std::vector<double> limits;
+        for (int k = 1; k < 16; ++k) limits.push_back(std::floor(total * k / 16));
+        for (double from : {std::floor(total / 3), std::floor(total * 0.7)})
+            for (int k = 0; k < 30; ++k) limits.push_back(from + k);
+        limits.push_back(total - 1);
+        limits.push_back(total);
+        for (double limit : limits) {
+            Options o = r.options;
+            o.limit = limit;
+            const Seen want = run(o, r.start, r.target, kOneThread);
+            ASSERT_EQ(want.form->engine.last_run().stopped_by_limit, limit < total) << describe(o);
+            if (want.form->engine.last_run().stopped_by_limit)
+                (head_step(want) < split ? above : below)[option_set(o)] = true;
+            expect_same(want, run(o, r.start, r.target, r.sharing),
+                        describe(o, r.start, r.target, r.sharing));
+            if (HasFatalFailure()) return;
+        }
+    }
+    // For every option set the limits cover both places the limit can fall.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(above[k]) << describe(kOptionSets[k]);
+        EXPECT_TRUE(below[k]) << describe(kOptionSets[k]);
+    }
 }
 
-TEST(ParallelSearch, SameAsTheLiteralImplementationOnALongRun) {
-    const literal::Result want = literal::run(0, "64", false, false);
-    const Seen got = plain_run(0, "64", {4, 1000, 38});
-    const Module1& m = got.form->engine;
-    ASSERT_EQ(m.avance, want.avance);
-    ASSERT_EQ(m.recule, want.recule);
-    for (std::size_t n = 0; n < 64; ++n) {
-        ASSERT_EQ(m.cases[n].free, want.cases[n].free) << n;
-        ASSERT_EQ(m.cases[n].index, want.cases[n].index) << n;
-        ASSERT_EQ(m.cases[n].origine, want.cases[n].origine) << n;
-        ASSERT_EQ(m.cases[n].destination, want.cases[n].destination) << n;
-        ASSERT_EQ(m.cases[n].contrainte, want.cases[n].contrainte) << n;
+TEST(ParallelSearch, ARunThatStartsBelowTheSplitDepth) {
+    // The start is step 12 of a path whose other squares are the top two rows
+    // and a few more: the split depths below, at and just above the start's
+    // step all leave the run exactly as one thread does.
+    const auto from_step_12 = [](Module1& m) {
+        m.cases[0].index = 12;
+        for (int n : {48, 49, 50, 51, 52, 53, 54, 55, 60, 61, 62}) {
+            CcaseNB& c = m.cases[static_cast<std::size_t>(n)];
+            c.free = 0;
+            c.index = static_cast<std::int16_t>(n - 40);
+        }
+        recount(m);
+    };
+    for (Options o : kOptionSets) {
+        for (const char* target : {"64", "40"}) {
+            // The tours of 64 take long from there: those runs are cut.
+            o.limit = std::string(target) == "64" ? 2000000 : -1;
+            const Seen want = run(o, 0, target, kOneThread, true, from_step_12);
+            for (const Sharing& s : kAroundStep12) {
+                expect_same(want, run(o, 0, target, s, true, from_step_12),
+                            describe(o, 0, std::string(target) + " from step 12", s));
+                if (HasFatalFailure()) return;
+            }
+        }
     }
-    ASSERT_EQ(got.form->textRefreshes(TextBox::Temps), want.time_refreshes + 1);
+}
+
+TEST(ParallelSearch, WithoutLiveDisplayTheReplayShowsTheSameRun) {
+    for (const Options& o : {Options{false, false}, Options{true, false, 300000}}) {
+        const Seen want = run(o, 16, "64", kOneThread, false);
+        const Seen got = run(o, 16, "64", {4, 0, 30}, false);
+        expect_same(want, got, "no live display, " + describe(o));
+    }
+}
+
+TEST(ParallelSearch, SameAsTheLiteralImplementationOnLongRuns) {
+    struct Long {
+        Options options;
+        int start;
+        Sharing sharing;
+    };
+    const Long runs[] = {
+        {{false, false}, 0, {4, 1000, 38}}, {{false, false, 12345678}, 0, {3, 0, 30}},
+        {{true, false}, 13, {5, 1000, 40}}, {{true, false, 1500000}, 2, {2, 0, 35}},
+        {{false, true}, 50, {6, 0, 40}},    {{true, true}, 50, {7, 0, 50}},
+    };
+    for (const Long& r : runs) {
+        const Options& o = r.options;
+        const std::string where = describe(o, r.start, "64", r.sharing);
+        const literal::Result want = literal::run(r.start, "64", o.detection, o.ordering, o.limit);
+        const Seen got = run(o, r.start, "64", r.sharing);
+        const Module1& m = got.form->engine;
+        ASSERT_EQ(m.avance, want.avance) << where;
+        ASSERT_EQ(m.recule, want.recule) << where;
+        ASSERT_EQ(m.max_index, want.max_index) << where;
+        ASSERT_EQ(got.form->engine.last_run().stopped_by_limit, want.gave_up) << where;
+        for (std::size_t n = 0; n < 64; ++n) {
+            ASSERT_EQ(m.cases[n].free, want.cases[n].free) << where << " square " << n;
+            ASSERT_EQ(m.cases[n].index, want.cases[n].index) << where << " square " << n;
+            ASSERT_EQ(m.cases[n].origine, want.cases[n].origine) << where << " square " << n;
+            ASSERT_EQ(m.cases[n].destination, want.cases[n].destination)
+                << where << " square " << n;
+            ASSERT_EQ(m.cases[n].contrainte, want.cases[n].contrainte) << where << " square " << n;
+            ASSERT_EQ(m.cases[n].nborigine, want.cases[n].nborigine) << where << " square " << n;
+        }
+        ASSERT_EQ(got.form->textRefreshes(TextBox::Temps), want.time_refreshes + 1) << where;
+    }
 }
 
 TEST(ParallelSearch, StartSquareRunningOutOfMovesAfterALongSearch) {
     // Only the first three rows are free: no tour of 64 exists, and the search
-    // tries every path of those 24 squares before the start runs out of moves.
+    // tries every path of those 24 squares before the start runs out of moves;
+    // the start is step 1, or step 12 with splits around it.
     const auto rows_1_to_3 = [](Module1& m) {
         for (int n = 24; n < 64; ++n) m.cases[static_cast<std::size_t>(n)].free = 0;
+        recount(m);
     };
-    const Seen want = plain_run(0, "64", {1, 0, 0}, true, rows_1_to_3);
-    ASSERT_TRUE(want.form->engine.last_run().start_exhausted);
-    for (const Sharing& s : {Sharing{4, 0, 10}, Sharing{2, 3000, 20}, Sharing{3, 0, 23}}) {
-        const Seen got = plain_run(0, "64", s, true, rows_1_to_3);
-        expect_same(want, got, describe(0, "64 from rows 1 to 3", s));
+    const auto rows_1_to_3_from_step_12 = [](Module1& m) {
+        m.cases[0].index = 12;
+        for (int n = 24; n < 64; ++n) m.cases[static_cast<std::size_t>(n)].free = 0;
+        recount(m);
+    };
+    for (const Options& o : kOptionSets) {
+        const Seen want = run(o, 0, "64", kOneThread, true, rows_1_to_3);
+        ASSERT_TRUE(want.form->engine.last_run().start_exhausted) << describe(o);
+        for (const Sharing& s : {Sharing{4, 0, 10}, Sharing{2, 3000, 20}, Sharing{3, 0, 23}}) {
+            expect_same(want, run(o, 0, "64", s, true, rows_1_to_3),
+                        describe(o, 0, "64 from rows 1 to 3", s));
+            if (HasFatalFailure()) return;
+        }
+        const Seen from_12 = run(o, 0, "64", kOneThread, true, rows_1_to_3_from_step_12);
+        ASSERT_TRUE(from_12.form->engine.last_run().start_exhausted) << describe(o);
+        for (const Sharing& s : kAroundStep12) {
+            expect_same(from_12, run(o, 0, "64", s, true, rows_1_to_3_from_step_12),
+                        describe(o, 0, "64 from step 12 in rows 1 to 3", s));
+            if (HasFatalFailure()) return;
+        }
     }
 }
 
@@ -194,24 +365,31 @@ TEST(ParallelSearch, StartAlreadyAtOrBelowTheSplitStep) {
          }},
     };
     for (const Case& c : cases) {
-        const Seen want = plain_run(0, c.target, {1, 0, 0}, true, c.prepare);
+        const Seen want = run(Options{}, 0, c.target, kOneThread, true, c.prepare);
         for (const Sharing& s : {Sharing{4, 0, 5}, Sharing{3, 0, 12}, Sharing{2, 0, 13},
                                  Sharing{4, 100, 14}, Sharing{5, 0, 30}}) {
-            const Seen got = plain_run(0, c.target, s, true, c.prepare);
-            expect_same(want, got, describe(0, std::string(c.target) + " from step 12", s));
+            const Seen got = run(Options{}, 0, c.target, s, true, c.prepare);
+            expect_same(want, got, describe(Options{}, 0, std::string(c.target) + " from step 12", s));
             if (HasFatalFailure()) return;
         }
     }
 }
 
 TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
-    // The helper threads serve one run after the other.
-    Seen want = plain_run(20, "64", {1, 0, 0});
-    Seen again = plain_run(20, "64", {4, 0, 20});
-    for (int k = 0; k < 3; ++k) {
-        want.form->engine.command1_click();
-        again.form->engine.command1_click();
-        expect_same(want, again, "run " + std::to_string(k + 2));
+    // The helper threads serve one run after the other, whatever the options
+    // of each.
+    Seen want = run({}, 20, "64", kOneThread);
+    Seen again = run({}, 20, "64", {4, 0, 20});
+    const Options next[] = {{true, false}, {false, true, 50000}, {true, true}, {false, false}};
+    for (const Options& o : next) {
+        for (Seen* s : {&want, &again}) {
+            HeadlessForm& f = *s->form;
+            f.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
+            f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
+            f.engine.attempt_limit = o.limit;
+            f.engine.command1_click();
+        }
+        expect_same(want, again, "again with " + describe(o));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -40,44 +41,41 @@ bool is_digit(char c) {
 
 std::optional<std::int64_t> parse_attempts(const std::string& text) {
     // Worked on the decimal digits, never through a float, so that the value
-    // is exact or refused.
+    // is exact or refused: the number is digits times ten to the power scale.
     std::size_t i = 0;
     std::string digits;
     while (i < text.size() && is_digit(text[i])) digits += text[i++];
     if (digits.empty()) return std::nullopt;
-    long fraction = 0;
+    long scale = 0;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && is_digit(text[i]); ++i, ++fraction) digits += text[i];
+        const std::size_t from = ++i;
+        while (i < text.size() && is_digit(text[i])) digits += text[i++];
+        if (i == from) return std::nullopt;
+        scale -= static_cast<long>(i - from);
     }
-    long exponent = 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < text.size() && text[i] == '+') ++i;
+        const bool down = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         const std::size_t first = i;
-        for (; i < text.size() && is_digit(text[i]); ++i) {
+        long exponent = 0;
+        for (; i < text.size() && is_digit(text[i]); ++i)
             if (exponent < 1000) exponent = exponent * 10 + (text[i] - '0');
-        }
         if (i == first) return std::nullopt;
+        scale += down ? -exponent : exponent;
     }
     if (i != text.size()) return std::nullopt;
 
-    digits.erase(0, digits.find_first_not_of('0'));
-    if (digits.empty()) return 0;
-    const long scale = exponent - fraction;
-    if (scale < 0) {
-        // The digits after the decimal point that the exponent leaves must be
-        // zeros: 1.5e3 is whole, 1.55e1 is not.
-        const auto drop = static_cast<std::size_t>(-scale);
-        if (drop >= digits.size() ||
-            digits.find_first_not_of('0', digits.size() - drop) != std::string::npos)
-            return std::nullopt;
-        digits.resize(digits.size() - drop);
-    } else {
-        if (scale > 20) return std::nullopt;
-        digits.append(static_cast<std::size_t>(scale), '0');
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    // The digits that a negative scale leaves after the point must be zeros:
+    // 1.5e3 and 1200e-2 are whole, 1.55e1 is not.
+    for (; scale < 0 && !digits.empty(); ++scale) {
+        if (digits.back() != '0') return std::nullopt;
+        digits.pop_back();
     }
-    if (digits.size() > 16) return std::nullopt;
+    if (digits.empty()) return 0;
+    if (static_cast<long>(digits.size()) + scale > 16) return std::nullopt;
+    digits.append(static_cast<std::size_t>(scale), '0');
     std::int64_t value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
     if (value > kMaxAttemptLimit) return std::nullopt;
@@ -225,9 +223,10 @@ std::string usage() {
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
            "  --max-attempts N    give up once N forward attempts are made (exit status 3);\n"
            "                      N is a whole number, in digits or as 5e10\n"
-           "  --threads N         threads that share a long search without dead-end test\n"
-           "                      or ordering (default: one per processor, at most 8);\n"
-           "                      the results are the same for every N\n");
+           "  --threads N         threads that share a long search (default: one per\n"
+           "                      processor this process may use; PARCOURS_THREADS\n"
+           "                      sets another default); the results are the same for\n"
+           "                      every N, with or without --max-attempts\n");
     text +=
         tr("  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
            "                      would write (to FILE as given, no extension added); the\n"

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SearchPool: helper threads that share out a long run of the plain search,
-// with results exactly those of the same run on one thread.
+// SearchPool: helper threads that share out a long run of a bitboard walk (the
+// plain search or the one with the dead-end test, on rows in square order or
+// numbered), with results exactly those of the same run on one thread.
 //
 // The run is a depth-first walk; below a fixed step (the split depth) the
 // subtree of each square it enters is a piece of work of its own: given the
 // square and the free squares, its counts, the fields it writes and whether it
-// reaches the target depend on nothing else. This thread walks the steps above
+// reaches the target depend on nothing else (the dead-end test's lonely
+// squares follow from the two). This thread walks the steps above
 // the split depth on the assumption that each subtree fails (most do) and
 // hands the subtrees out in order; the helpers and this thread work them;
 // this thread then takes their results strictly in order: it adds up the
@@ -15,7 +17,10 @@
 // The first subtree that reaches the target ends the run; what was walked or
 // worked beyond it on the assumption is thrown away, and the walk above the
 // split depth is made again up to that subtree so that the board is exactly
-// what a single walk leaves.
+// what a single walk leaves. With an attempt limit, the subtree (or the stretch
+// above the split depth) in which the limit falls is walked again on this
+// thread from the state a single walk has just before it, with the attempts
+// that are left, and the run ends there.
 //
 // A run is first walked alone for a while (SearchSharing::alone_for): most
 // runs end before the helpers would pay.
@@ -51,14 +56,15 @@ public:
 
     unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
 
-    // Runs w on to the target with no attempt limit, as plain::walk would,
-    // with the same reports through progress; stops with Target or
-    // Exhausted, or with Limit when the sink asked for a stop. w stands on
-    // the square it starts from, at any step, and has made no attempt yet.
-    plain::Stop run(plain::Walk& w, Progress& progress, int target, const SearchSharing& sharing);
+    // Runs w on as plain::walk (detect::walk when detect) would, with the
+    // rows numbered when numbered is not null, and with the same form calls
+    // through progress.
+    plain::Stop run(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
+                    const SearchSharing& sharing, bool detect, const plain::NumberedRows* numbered);
 
 private:
     struct Slot;
+    template <bool Detect, class Rows>
     struct Skeleton;
     // A walk of its own for each thread, on cache lines of its own: the loop
     // writes into it at every attempt.
@@ -74,6 +80,13 @@ private:
 
     static std::thread start_thread(std::function<void()> body, unsigned id);
     void stop_helpers();
+
+    template <bool Detect, class Rows>
+    plain::Stop run_as(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
+                       const SearchSharing& sharing, const Rows& rows);
+    template <bool Detect, class Rows>
+    void work_as(Slot& s, plain::Walk& scratch, std::uint64_t seq, const Rows& rows);
+
     Slot& slot(std::uint64_t seq);
     void helper_loop(unsigned id);
     // Claims the next piece of work, if one is ready, and works it.
@@ -102,6 +115,8 @@ private:
     // Fixed for one run, written before the helpers are woken.
     int target_ = 0;
     int split_ = 0;
+    bool detect_ = false;
+    const plain::NumberedRows* numbered_ = nullptr;
 };
 
 }  // namespace pdc

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The plain search (no dead-end test) on bitboards, for rows in ascending
-// square order, as a walk that can stop at the top of any iteration and go on
-// later from there.
+// The plain search (no dead-end test) on bitboards, as a walk that can stop at
+// the top of any iteration and go on later from there.
 //
 // Walk holds everything the loop keeps between two iterations: the free
 // squares as one word, the head, its depth and the slots still to try at it,
 // the counters, and per square the fields the loop writes plus the slots left
 // at each square of the path. Keeping it in one object is what lets the same
 // loop run a whole search, the first attempts of a long one, or one subtree of
-// it on another thread.
+// it on another thread. The walk with the dead-end test (detect_walk.h) keeps
+// its state in the same object.
+//
+// The bitboards need the slots of a row to come in ascending bit order. With
+// the rows as init_board builds them (each square's knight moves in ascending
+// square order) the bits are the squares themselves (KnightRows). The
+// accessibility ordering sorts every row by one key, the count of the square
+// a slot leads to, so one numbering of the squares by that key puts every
+// row in ascending order again (NumberedRows): the walks then run on the
+// squares' numbers, and the caller maps the fields back to squares at the end.
 //
 // A walk ends when the target is reached, when it steps back past the square
 // it started from (the start of a run, or the root of a subtree), or at the
@@ -45,6 +53,38 @@ inline int lowest(std::uint64_t x) {
     return __builtin_ctzll(x);
 }
 
+// Highest set bit of x, for x not empty.
+inline int highest(std::uint64_t x) {
+    return 63 - __builtin_clzll(x);
+}
+
+inline constexpr std::uint64_t bit(int n) {
+    return std::uint64_t{1} << n;
+}
+
+// Rows in ascending square order: bit n is square n.
+struct KnightRows {
+    static constexpr bool kNumbered = false;
+    std::uint64_t moves(int n) const { return kKnight.moves[n]; }
+    std::uint64_t square_bit(int n) const { return bit(n); }
+};
+
+// Rows that are ascending in a numbering of the squares: bit r is the square
+// numbered r, and the walks' free squares, heads and fields are numbers.
+struct NumberedRows {
+    static constexpr bool kNumbered = true;
+    std::uint64_t row[64];          // the row of number r, as numbers
+    std::uint64_t square_row[64];   // the same row, as squares
+    std::uint64_t square_bits[64];  // bit of the square numbered r
+    std::int8_t square[64];         // the square numbered r
+    std::int8_t number[64];         // the number of square n
+    std::uint64_t moves(int r) const { return row[r]; }
+    std::uint64_t square_bit(int r) const { return square_bits[r]; }
+};
+
+// A square is its number with NumberedRows: every square below (the head,
+// path, the fields and their values, each bit) is then a number, and the
+// caller maps them to board squares.
 struct Walk {
     std::uint64_t free = 0;   // bit n: square n is free
     int h = 0;                // the head; -1 once the walk went back past its start
@@ -59,14 +99,22 @@ struct Walk {
     int path[65];
     std::uint64_t rest[65];
     int index[64];
-    int origine[64];
+    int origine[64];      // -1: not stepped onto by this walk
     int destination[64];  // -1: no move made from the square by this walk
+    // Kept by the walk with the dead-end test only: the square of the move
+    // last accepted from each square (-1: none; destination may since name a
+    // refused candidate), the free squares as board squares (with
+    // NumberedRows; otherwise free is that word already and this one is not
+    // kept), and the lonely squares of the head and of each step.
+    int accepted[64];
+    std::uint64_t square_free = 0;
+    std::uint64_t lonely = 0;
+    std::uint64_t lonely_at[65];
 };
 
 enum class Stop { Target, Exhausted, Limit };
 
-// Runs w on until it stops. The row of a square is its knight moves in
-// ascending order.
+// Runs w on until it stops.
 //
 // Report says what needs showing as the walk goes:
 //   int watch()                  below this step no move needs reporting;
@@ -84,8 +132,9 @@ enum class Stop { Target, Exhausted, Limit };
 // back, two attempts and one step back. Unlike the search with the dead-end
 // test the loop keeps its jumps: a step forward and the walk back are cheap
 // enough that the processor's guesses pay.
-template <class Report>
-[[gnu::always_inline]] inline Stop walk(Walk& w, Report& report, std::uint64_t max_attempts) {
+template <class Rows, class Report>
+[[gnu::always_inline]] inline Stop walk(Walk& w, const Rows& rows, Report& report,
+                                        std::uint64_t max_attempts) {
     std::uint64_t free = w.free;
     int h = w.h;
     int depth = w.depth;
@@ -116,7 +165,7 @@ template <class Report>
             w.rest[depth] = left;
             w.origine[n] = h;
             w.index[n] = depth + 1;
-            const std::uint64_t next_row = kKnight.moves[n];
+            const std::uint64_t next_row = rows.moves(n);
             if (((next_row & free) == 0) & (depth + 1 < watch) & (avance < quiet_below)) {
                 // A dead end: the attempt from n fails, n is freed again and
                 // the knight steps back onto h.

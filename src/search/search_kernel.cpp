@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "form/convert.h"
+#include "search/detect_walk.h"
 #include "search/parallel_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
@@ -21,17 +23,12 @@ inline bool on_board(int n) {
     return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares);
 }
 
-using plain::lowest;
-
-// Highest set bit of x, for x not empty.
-inline int highest(std::uint64_t x) {
-    return 63 - __builtin_clzll(x);
-}
-
+using plain::bit;
 using plain::knight_moves;
 }  // namespace
 
 SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
+    bool knight_rows = true;
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = cases[static_cast<std::size_t>(n)];
         if (sq.free == kTrue) free_ |= std::uint64_t{1} << n;
@@ -53,9 +50,43 @@ SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
         }
         len_[n] = k;
         // The bitboard loops compute a head's row from its square: the row
-        // must be exactly its knight moves.
-        if (neighbours_[n] != knight_moves(std::uint64_t{1} << n)) ascending_ = false;
+        // must be exactly its knight moves, each once.
+        if (neighbours_[n] != knight_moves(std::uint64_t{1} << n) ||
+            std::popcount(neighbours_[n]) != k)
+            knight_rows = false;
     }
+    if (!knight_rows) ascending_ = false;
+    if (knight_rows && !ascending_) number_squares();
+}
+
+// A numbering of the squares in which every row is ascending: the squares are
+// numbered in turn, each time the lowest square that no row puts after a
+// square not yet numbered. There is none when two rows order two squares
+// both ways; the accessibility ordering never does, since it sorts every row
+// by the same key.
+void SearchKernel::number_squares() {
+    std::uint64_t before[64]{};  // before[n]: squares some row puts just before n
+    for (int n = 0; n < kSquares; ++n)
+        for (unsigned k = 1; k < len_[n]; ++k) before[row_[n][k]] |= bit(row_[n][k - 1]);
+    std::uint64_t numbered = 0;
+    for (int r = 0; r < kSquares; ++r) {
+        int next = -1;
+        for (int n = 0; n < kSquares && next < 0; ++n)
+            if (!is_free(numbered, n) && (before[n] & ~numbered) == 0) next = n;
+        if (next < 0) return;
+        numbered |= bit(next);
+        numbering_.square[r] = static_cast<std::int8_t>(next);
+        numbering_.number[next] = static_cast<std::int8_t>(r);
+    }
+    for (int r = 0; r < kSquares; ++r) {
+        const int n = numbering_.square[r];
+        numbering_.square_bits[r] = bit(n);
+        numbering_.square_row[r] = neighbours_[n];
+        numbering_.row[r] = 0;
+        for (unsigned k = 0; k < len_[n]; ++k)
+            numbering_.row[r] |= bit(numbering_.number[row_[n][k]]);
+    }
+    numbered_ = true;
 }
 
 bool SearchKernel::counts_follow_board(int head) const {
@@ -79,180 +110,100 @@ void SearchKernel::store(Board& cases) const {
     }
 }
 
-// The plain search on bitboards: see plain_walk.h. A long run with no attempt
-// limit is shared out over the helper threads, if there are any.
+void SearchKernel::load(plain::Walk& w, int head, bool detect) const {
+    // With numbered rows the walk's bits, heads and fields are numbers.
+    const auto number = [this](int n) { return numbered_ ? numbering_.number[n] : n; };
+    w.free = 0;
+    for (int n = 0; n < kSquares; ++n) {
+        const int r = number(n);
+        if (is_free(free_, n)) w.free |= bit(r);
+        w.index[r] = index_[n];
+        // A square that the walk does not step onto or move from keeps the
+        // fields it had.
+        w.origine[r] = -1;
+        w.destination[r] = -1;
+        w.accepted[r] = -1;
+    }
+    w.square_free = free_;
+    w.h = number(head);
+    w.depth = index_[head];
+    w.path[w.depth - 1] = -1;
+    w.path[w.depth] = w.h;
+    w.avail = numbered_ ? numbering_.row[w.h] : plain::kKnight.moves[w.h];
+    if (detect) {
+        w.lonely = numbered_ ? detect::lonely_of(numbering_, w.h, w.free, w.square_free)
+                             : detect::lonely_of(plain::KnightRows{}, w.h, w.free, w.free);
+        w.lonely_at[w.depth] = w.lonely;
+    }
+}
+
+void SearchKernel::unload(const plain::Walk& w, bool detect) {
+    const auto square = [this](int r) { return numbered_ ? numbering_.square[r] : r; };
+    free_ = 0;
+    for (int r = 0; r < kSquares; ++r) {
+        const int n = square(r);
+        if (is_free(w.free, r)) free_ |= bit(n);
+        index_[n] = static_cast<std::int16_t>(w.index[r]);
+        if (w.origine[r] >= 0) origine_[n] = static_cast<std::int16_t>(square(w.origine[r]));
+        if (w.destination[r] >= 0)
+            destination_[n] = static_cast<std::int16_t>(square(w.destination[r]));
+        // The slot is that of the last move taken; in the plain search every
+        // move tried is taken.
+        const int taken = detect ? w.accepted[r] : w.destination[r];
+        if (taken >= 0) contrainte_[n] = slot_of_[n][square(taken)];
+    }
+    if (detect) {
+        // The counts as the step-by-step bookkeeping leaves them: the
+        // neighbours that are free or the head.
+        const std::uint64_t open = free_ | (on_board(w.h) ? bit(square(w.h)) : 0);
+        for (int n = 0; n < kSquares; ++n)
+            count_[n] = static_cast<std::int16_t>(std::popcount(neighbours_[n] & open));
+    }
+}
+
+// The plain search on bitboards: see plain_walk.h. A long run is shared out
+// over the helper threads, if there are any.
 SearchKernel::Outcome SearchKernel::run_plain(const SearchInput& in, SearchSink& sink,
                                               SearchPool* pool) {
-    Outcome out;
-    const int head = in.start;
-    const int target = in.target;
-    Progress progress(sink, target, in.avance, in.max_attempts, in.max_index);
+    return run_walk(in, sink, pool, false);
+}
 
+// The search with the dead-end test on bitboards: see detect_walk.h. Shared
+// out as the plain search is.
+SearchKernel::Outcome SearchKernel::run_detect(const SearchInput& in, SearchSink& sink,
+                                               SearchPool* pool) {
+    return run_walk(in, sink, pool, true);
+}
+
+SearchKernel::Outcome SearchKernel::run_walk(const SearchInput& in, SearchSink& sink,
+                                             SearchPool* pool, bool detect) {
+    Outcome out;
+    const int target = in.target;
+    const std::uint64_t max_attempts = in.max_attempts;
+    Progress progress(sink, target, in.avance, max_attempts, in.max_index);
     plain::Walk w;
-    for (int n = 0; n < kSquares; ++n) {
-        w.index[n] = index_[n];
-        w.origine[n] = origine_[n];
-        // A square that makes no move in this run keeps the destination and
-        // the slot it had.
-        w.destination[n] = -1;
-    }
-    w.free = free_;
-    w.h = head;
-    w.depth = w.index[head];
-    w.path[w.depth - 1] = -1;
-    w.path[w.depth] = head;
-    w.avail = neighbours_[head];
+    load(w, in.start, detect);
     w.avance = in.avance;
     w.recule = in.recule;
-
     if (w.depth < target) {
-        const plain::Stop stop = in.max_attempts == kNoAttemptLimit && pool != nullptr
-                                     ? pool->run(w, progress, target, in.sharing)
-                                     : plain::walk(w, progress, in.max_attempts);
+        plain::Stop stop = plain::Stop::Limit;
+        if (pool != nullptr) {
+            stop = pool->run(w, progress, target, max_attempts, in.sharing, detect,
+                             numbered_ ? &numbering_ : nullptr);
+        } else if (detect) {
+            stop = numbered_ ? detect::walk(w, numbering_, progress, max_attempts)
+                             : detect::walk(w, plain::KnightRows{}, progress, max_attempts);
+        } else {
+            stop = numbered_ ? plain::walk(w, numbering_, progress, max_attempts)
+                             : plain::walk(w, plain::KnightRows{}, progress, max_attempts);
+        }
         out.stopped_by_sink = stop == plain::Stop::Limit && progress.stop_asked();
         out.stopped_by_limit = stop == plain::Stop::Limit && !out.stopped_by_sink;
         out.start_exhausted = stop == plain::Stop::Exhausted;
     }
-    for (int n = 0; n < kSquares; ++n) {
-        index_[n] = static_cast<std::int16_t>(w.index[n]);
-        origine_[n] = static_cast<std::int16_t>(w.origine[n]);
-        // A move out of a square is always to its destination, so the slot
-        // follows from it.
-        if (w.destination[n] >= 0) {
-            destination_[n] = static_cast<std::int16_t>(w.destination[n]);
-            contrainte_[n] = slot_of_[n][w.destination[n]];
-        }
-    }
-    free_ = w.free;
+    unload(w, detect);
     out.avance = w.avance;
     out.recule = w.recule;
-    out.max_index = progress.max_index();
-    return out;
-}
-
-// The search with the dead-end test on bitboards, in the same jumping style
-// as run_plain. The two loops are kept apart on purpose: one function for
-// both, with the differences behind compile-time switches, measured 7 % slower
-// on each.
-SearchKernel::Outcome SearchKernel::run_detect(const SearchInput& in, SearchSink& sink) {
-    Outcome out;
-    const int head = in.start;
-    const int target = in.target;
-    const std::uint64_t max_attempts = in.max_attempts;
-    std::uint64_t avance = in.avance;
-    std::uint64_t recule = in.recule;
-    Progress progress(sink, target, avance, max_attempts, in.max_index);
-
-    // accepted[n]: the square of the move last taken from n in this run (-1:
-    // none), whose slot is n's contrainte; destination[n] may since name a
-    // candidate that was refused.
-    int index[64], origine[64], destination[64], accepted[64];
-    // The path by step, as in plain_walk.h: path[d] is the square of step d,
-    // rest[d] its slots left; path[d0 - 1] is -1.
-    int path[65];
-    std::uint64_t rest[65];
-    // lonely_at[d]: the lonely squares (below) of the square of step d. The
-    // free squares are the same each time the knight is back on a square, so
-    // they are worked out once, when it steps onto it.
-    std::uint64_t lonely_at[65];
-    for (int n = 0; n < kSquares; ++n) {
-        index[n] = index_[n];
-        origine[n] = origine_[n];
-        destination[n] = destination_[n];
-        accepted[n] = -1;
-    }
-    std::uint64_t free = free_;
-    int h = head;
-    int depth = index[h];
-    path[depth - 1] = -1;
-    path[depth] = h;
-    std::uint64_t avail = neighbours_[h];
-    std::uint64_t lonely = avail & free & ~knight_moves(free);
-    lonely_at[depth] = lonely;
-
-    if (depth < target) {
-        int watch = progress.watch();
-        std::uint64_t quiet_below = progress.quiet_below();
-        for (;;) {
-            // The end of the iteration before, and the limit, are looked at
-            // only when the count gets near either.
-            if (avance >= quiet_below) [[unlikely]] {
-                if (!progress.stepped(avance)) {
-                    out.stopped_by_sink = true;
-                    break;
-                }
-                quiet_below = progress.quiet_below();
-                if (avance >= max_attempts) {
-                    out.stopped_by_limit = true;
-                    break;
-                }
-            }
-            ++avance;
-            const std::uint64_t cand = avail & free;
-            // Free neighbours of h with no free neighbour of their own: h is
-            // their only way in (their count is 1), so any move but onto them
-            // cuts them off. One such square can only be the move; two or
-            // more refuse every move. A square has a free neighbour exactly
-            // when a free square is a knight move away from it.
-            std::uint64_t taken = 0;
-            if (lonely == 0) {
-                taken = cand & (std::uint64_t{0} - cand);
-            } else if ((lonely & (lonely - 1)) == 0) {
-                taken = lonely & cand;
-            }
-            if (taken != 0) {
-                const int n = lowest(taken);
-                destination[h] = n;
-                accepted[h] = n;
-                rest[depth] = avail & ~((taken << 1) - 1);
-                origine[n] = h;
-                index[n] = depth + 1;
-                free &= ~taken;
-                ++depth;
-                path[depth] = n;
-                h = n;
-                avail = neighbours_[n];
-                lonely = avail & free & ~knight_moves(free);
-                lonely_at[depth] = lonely;
-                if (depth >= watch) [[unlikely]] {
-                    if (progress.moved_to(depth, avance)) break;
-                    watch = progress.watch();
-                    quiet_below = progress.quiet_below();
-                }
-            } else {
-                // Every candidate refused: the last one tried stays as the
-                // destination. Then the walk back.
-                if (cand != 0) destination[h] = highest(cand);
-                do {
-                    free |= std::uint64_t{1} << h;
-                    --depth;
-                    h = path[depth];
-                    if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]]
-                        break;
-                    ++recule;
-                    avail = rest[depth];
-                } while (avail == 0);
-                if (static_cast<unsigned>(h) >= static_cast<unsigned>(kSquares)) [[unlikely]] {
-                    out.start_exhausted = true;
-                    break;
-                }
-                lonely = lonely_at[depth];
-            }
-        }
-    }
-    for (int n = 0; n < kSquares; ++n) {
-        index_[n] = static_cast<std::int16_t>(index[n]);
-        origine_[n] = static_cast<std::int16_t>(origine[n]);
-        destination_[n] = static_cast<std::int16_t>(destination[n]);
-        if (accepted[n] >= 0) contrainte_[n] = slot_of_[n][accepted[n]];
-        // The counts as the step-by-step bookkeeping leaves them: the
-        // neighbours that are free or the head.
-        const std::uint64_t open = free | (on_board(h) ? std::uint64_t{1} << h : 0);
-        count_[n] = static_cast<std::int16_t>(std::popcount(neighbours_[n] & open));
-    }
-    free_ = free;
-    out.avance = avance;
-    out.recule = recule;
     out.max_index = progress.max_index();
     return out;
 }
@@ -265,9 +216,10 @@ SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
     if constexpr (!Live) {
         // The bitboard loops keep the path by step: the start's step must be
         // one of 1 to 63.
-        if (ascending_ && on_board(head) && index_[head] >= 1 && index_[head] < kSquares) {
+        if ((ascending_ || numbered_) && on_board(head) && index_[head] >= 1 &&
+            index_[head] < kSquares) {
             if constexpr (Detect) {
-                if (counts_follow_board(head)) return run_detect(in, sink);
+                if (counts_follow_board(head)) return run_detect(in, sink, pool);
             } else {
                 return run_plain(in, sink, pool);
             }

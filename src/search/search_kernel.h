@@ -15,17 +15,18 @@
 // slots of a row left after the last move are simply the neighbours above the
 // square it went to, so the loops run on bitboards alone: a head's row is one
 // word, the squares left to try at a square are one word saved when it moves.
-// The plain search is the walk of plain_walk.h (shared out over the helper
-// threads of parallel_search.h when a run proves long); with the dead-end
-// test, the test needs no counts at all while it runs: a free neighbour of
-// the head is cut off by a move exactly when no free square is a knight move
-// away from it, which one shift of the whole free board tells.
+// With the ordering on, every row is sorted by one key, so the same loops run
+// on a numbering of the squares in which every row is ascending again
+// (plain_walk.h). The plain search is the walk of plain_walk.h, the search
+// with the dead-end test that of detect_walk.h; either is shared out over the
+// helper threads of parallel_search.h when a run proves long.
 
 #include <cstdint>
 
 #include "board/module1.h"
 #include "search/search_sink.h"
 #include "search/search_tour.h"
+#include "search/plain_walk.h"
 
 namespace pdc {
 
@@ -56,9 +57,17 @@ private:
     // True when every count is what the dead-end bookkeeping keeps between
     // two moves: the square's neighbours that are free or the head.
     bool counts_follow_board(int head) const;
-    Outcome run_detect(const SearchInput& in, SearchSink& sink);
+    Outcome run_detect(const SearchInput& in, SearchSink& sink, SearchPool* pool);
+    Outcome run_walk(const SearchInput& in, SearchSink& sink, SearchPool* pool, bool detect);
+    void number_squares();
 
-    bool ascending_ = true;           // every row in ascending square order
+    // The state of a bitboard walk from head, and the fields it leaves.
+    void load(plain::Walk& w, int head, bool detect) const;
+    void unload(const plain::Walk& w, bool detect);
+
+    bool ascending_ = true;  // every row in ascending square order
+    bool numbered_ = false;  // or in ascending order of numbering_
+    plain::NumberedRows numbering_{};
     std::uint64_t neighbours_[64]{};  // bit mask of each square's row
     std::int16_t slot_of_[64][64]{};  // slot of square n in the row of square h
     std::uint64_t free_ = 0;          // bit n: square n is free

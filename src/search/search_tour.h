@@ -19,13 +19,16 @@ namespace pdc {
 
 class SearchPool;
 
-// How a long run of the plain search is shared out over the helper threads.
+// How a long run of the search is shared out over the helper threads.
 // Only the speed depends on it, never a result.
 struct SearchSharing {
     // Attempts made on this thread alone before the helpers join in.
     std::uint64_t alone_for = std::uint64_t{1} << 20;
     // The subtrees handed out to the helpers start at this step.
     int split_depth = 40;
+    // The same with the dead-end test, which leaves far fewer attempts below
+    // a step: higher up, so that a subtree is still worth handing out.
+    int detect_split_depth = 34;
 };
 
 inline constexpr std::uint64_t kNoAttemptLimit = std::numeric_limits<std::uint64_t>::max();
