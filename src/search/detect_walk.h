@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The search with the dead-end test on bitboards, as a walk in the style of
 // plain_walk.h (same Walk, same reports, same ends), for rows in ascending
