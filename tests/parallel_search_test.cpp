@@ -369,7 +369,8 @@ TEST(ParallelSearch, StartAlreadyAtOrBelowTheSplitStep) {
         for (const Sharing& s : {Sharing{4, 0, 5}, Sharing{3, 0, 12}, Sharing{2, 0, 13},
                                  Sharing{4, 100, 14}, Sharing{5, 0, 30}}) {
             const Seen got = run(Options{}, 0, c.target, s, true, c.prepare);
-            expect_same(want, got, describe(Options{}, 0, std::string(c.target) + " from step 12", s));
+            expect_same(want, got,
+                        describe(Options{}, 0, std::string(c.target) + " from step 12", s));
             if (HasFatalFailure()) return;
         }
     }

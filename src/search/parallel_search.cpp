@@ -103,7 +103,7 @@ struct SearchPool::Skeleton {
             }
             ++s.gap_avance;
             const std::uint64_t cand = w.avail & w.free;
-            std::uint64_t taken;
+            std::uint64_t taken = 0;
             if constexpr (Detect) {
                 taken = detect::passing(w.avail, w.free, w.lonely_at[w.depth]);
             } else {
