@@ -739,7 +739,7 @@ TEST(CliSvg, GradientColoursAreTheReplays) {
     const std::string board = o.out.substr(o.out.find("\"board\":[") + 9);
     std::vector<int> steps;
     std::istringstream in(board);
-    for (int v; steps.size() < 64 && in >> v; in.ignore()) steps.push_back(v);
+    for (int v = 0; steps.size() < 64 && in >> v; in.ignore()) steps.push_back(v);
     ASSERT_EQ(steps.size(), 64u);
     const Svg svg = parse_svg(pic.out);
     ASSERT_EQ(svg.fills.size(), 64u);

@@ -235,12 +235,11 @@ TEST(CliTour, FullToursOpenAsClosedOrOpen) {
                           Case{"open.pcv", kOpenTour, "\"a6\"],", false}}) {
         TourRecord tour;
         std::array<int, 65> square_of_step{};
-        for (int row = 0; row < 8; ++row) {
-            for (int column = 0; column < 8; ++column) {
-                const int step = c.rows[static_cast<std::size_t>((7 - row) * 8 + column)];
-                tour.squares[static_cast<std::size_t>(row * 8 + column)] =
-                    static_cast<std::int16_t>(step);
-                square_of_step[static_cast<std::size_t>(step)] = row * 8 + column;
+        for (std::size_t row = 0; row < 8; ++row) {
+            for (std::size_t column = 0; column < 8; ++column) {
+                const int step = c.rows[(7 - row) * 8 + column];
+                tour.squares[row * 8 + column] = static_cast<std::int16_t>(step);
+                square_of_step[static_cast<std::size_t>(step)] = static_cast<int>(row * 8 + column);
             }
         }
         // The fixture is a tour: each step a knight's move from the one before.
