@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -258,4 +259,26 @@ TEST(CliTour, FullToursOpenAsClosedOrOpen) {
                   std::string::npos)
             << c.name << ": " << o.out;
     }
+}
+
+TEST(CliTour, AnInterruptedRunStillSavesAndDrawsWhatItReached) {
+    TempDir dir;
+    const std::atomic<bool> interrupted{true};
+    pdc::cli::Console console;
+    console.interrupt = &interrupted;
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status =
+        pdc::cli::run({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+                       "--json", "--save", dir / "h8.pcv", "--svg", dir / "h8.svg"},
+                      in, out, err, console);
+    EXPECT_EQ(status, 130) << err.str();
+    const std::string ran = out.str();
+    EXPECT_NE(ran.find("\"avance\":8000,"), std::string::npos) << ran;
+
+    const Outcome opened = command({"--open", dir / "h8.pcv", "--json", "--svg", dir / "open.svg"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_NE(opened.out.find("\"avance\":8000,"), std::string::npos) << opened.out;
+    EXPECT_EQ(opened.out.substr(opened.out.find("\"board\"")), ran.substr(ran.find("\"board\"")));
+    EXPECT_EQ(read_bytes(dir / "h8.svg"), read_bytes(dir / "open.svg"));
 }
