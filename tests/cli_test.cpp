@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #ifdef PARCOURS_HAVE_LIBXML2
 #include <libxml/parser.h>
@@ -18,6 +26,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/progress_line.h"
 
 using pdc::cli::run;
 
@@ -39,9 +48,13 @@ Outcome shell(std::string line) {
     for (auto at = line.find("BIN"); at != std::string::npos; at = line.find("BIN"))
         line.replace(at, 3, PARCOURS_CLI_PATH);
     FILE* p = popen(line.c_str(), "r");
+    if (p == nullptr) {
+        ADD_FAILURE() << "cannot start: " << line;
+        return {-1, "", ""};
+    }
     std::string out;
     std::array<char, 4096> buf{};
-    std::size_t got;
+    std::size_t got = 0;
     while ((got = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), got);
     const int rc = pclose(p);
     return {WEXITSTATUS(rc), out, ""};
@@ -111,12 +124,31 @@ TEST(Cli, TargetsAreReadAsTheWindowReadsThem) {
     }
 }
 
-TEST(Cli, FullTourIsReportedClosedOrOpen) {
-    const Outcome o = call({"--start", "d4", "--target", "64", "--json"});
-    ASSERT_EQ(o.status, 0);
-    EXPECT_NE(o.out.find("\"target\":64,"), std::string::npos);
-    EXPECT_NE(o.out.find("\"closed\":"), std::string::npos);
-    EXPECT_NE(o.out.find("\"indice_max\":64,"), std::string::npos);
+TEST(Cli, FullToursAreReportedClosedOrOpen) {
+    // Both options on: from d4 the tour ends on e6, a knight's move from d4
+    // (one column, two rows); from c2 it ends on f6, three columns and four
+    // rows away.
+    struct Case {
+        const char* start;
+        const char* path_ends;
+        bool closed;
+    };
+    for (const Case& c :
+         {Case{"d4", "\"d4\"...\"e6\"", true}, Case{"c2", "\"c2\"...\"f6\"", false}}) {
+        const Outcome o = call({"--start", c.start, "--target", "64", "--json"});
+        ASSERT_EQ(o.status, 0) << c.start;
+        EXPECT_NE(o.out.find("\"indice_max\":64,"), std::string::npos) << c.start;
+        const auto path = o.out.find("\"path\":[") + 8;
+        const auto end = o.out.find(']', path);
+        const std::string ends = o.out.substr(path, 4) + "..." + o.out.substr(end - 4, 4);
+        EXPECT_EQ(ends, c.path_ends);
+        EXPECT_EQ(std::count(o.out.begin() + static_cast<long>(path),
+                             o.out.begin() + static_cast<long>(end), ','),
+                  63);
+        EXPECT_NE(o.out.find(c.closed ? "\"closed\":true}" : "\"closed\":false}"),
+                  std::string::npos)
+            << c.start;
+    }
 }
 
 TEST(Cli, MaxAttemptsStopsTheRunWithStatus3) {
@@ -274,7 +306,7 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
         EXPECT_TRUE(found) << help.substr(at, end - at);
     }
     EXPECT_GE(options, 12);
-    for (const char* status : {"0", "1", "2", "3"})
+    for (const char* status : {"0", "1", "2", "3", "130"})
         EXPECT_NE(man.find(std::string(".TP\n.B ") + status + "\n"), std::string::npos) << status;
 }
 
@@ -334,6 +366,329 @@ TEST(CliProcess, MessagesFollowTheLocaleAndJsonDoesNot) {
 
     const std::string run = "BIN --start c2 --target 12.5 --detection off --json";
     EXPECT_EQ(without_time(shell(french + run).out), without_time(shell(c + run).out));
+}
+
+TEST(CliProgress, TheLineTellsAttemptsRateTimeAndThreads) {
+    using pdc::cli::progress_text;
+    struct Case {
+        std::uint64_t avance;
+        double seconds;
+        unsigned threads;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8000, 0.5, 1, "8000 forward attempts, 16000/s, 00:00:00 elapsed, 1 thread"},
+        {3000000000, 3725.5, 15,
+         "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
+        {8000, 0, 2, "8000 forward attempts, 0/s, 00:00:00 elapsed, 2 threads"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(progress_text(c.avance, c.seconds, c.threads), c.text);
+    EXPECT_EQ(pdc::cli::elapsed_text(59.99), "00:00:59");
+    EXPECT_EQ(pdc::cli::elapsed_text(360000), "100:00:00");
+}
+
+TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
+    std::ostringstream out;
+    pdc::cli::ProgressLine line(out, 4, 10.0);
+    // Ticks come far more often than the line may be redrawn: only those a
+    // quarter of a second after the last drawing go through, the first a
+    // quarter of a second after the start.
+    const std::pair<std::uint64_t, double> ticks[] = {
+        {8000, 10.1}, {16000, 10.25}, {24000, 10.3}, {32000, 10.49}, {40000, 10.5}, {48000, 12.0}};
+    for (const auto& [avance, now] : ticks) line.tick(avance, now);
+    const std::string drawn = out.str();
+    EXPECT_EQ(drawn,
+              "\r16000 forward attempts, 64000/s, 00:00:00 elapsed, 4 threads\033[K"
+              "\r40000 forward attempts, 80000/s, 00:00:00 elapsed, 4 threads\033[K"
+              "\r48000 forward attempts, 24000/s, 00:00:02 elapsed, 4 threads\033[K");
+    line.clear();
+    EXPECT_EQ(out.str(), drawn + "\r\033[K");
+    line.clear();
+    EXPECT_EQ(out.str(), drawn + "\r\033[K") << "erased once";
+
+    // A run shorter than the interval draws nothing and erases nothing.
+    std::ostringstream quiet;
+    pdc::cli::ProgressLine brief(quiet, 1, 0.0);
+    brief.tick(8000, 0.2);
+    brief.clear();
+    EXPECT_EQ(quiet.str(), "");
+}
+
+TEST(Cli, AnInterruptedRunReportsWhatItReached) {
+    // The flag is up from the start: the run stops at its first time tick,
+    // after attempt 8000, exactly where a limit of 8000 attempts stops it.
+    const std::atomic<bool> interrupted{true};
+    pdc::cli::Console console;
+    console.interrupt = &interrupted;
+    auto with = [&console](std::vector<std::string> args) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        const int status = run(args, in, out, err, console);
+        return Outcome{status, out.str(), err.str()};
+    };
+    for (const char* start : {"h8", "a2"}) {
+        const std::vector<std::string> search = {"--start",    start, "--target", "64",
+                                                 "--ordering", "off", "--json"};
+        const Outcome o = with(search);
+        EXPECT_EQ(o.status, 130) << start;
+        EXPECT_EQ(o.err, "parcours-cli: interrupted: what the run had reached is shown\n");
+        EXPECT_NE(o.out.find("\"avance\":8000,"), std::string::npos) << o.out;
+        std::vector<std::string> limited = search;
+        limited.insert(limited.end(), {"--max-attempts", "8000"});
+        EXPECT_EQ(without_time(o.out), without_time(call(limited).out)) << start;
+    }
+    // The text report says what stopped the run, and nothing when none did.
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        const char* last_line;
+    };
+    const Case cases[] = {
+        {{}, 130, "indice max  61\nstopped     Ctrl-C\n"},
+        {{"--max-attempts", "8000"}, 3, "indice max  61\nstopped     --max-attempts\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--start",     "h8",  "--target",   "64",
+                                         "--detection", "off", "--ordering", "off"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome o = c.extra.empty() ? with(args) : call(args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out.substr(o.out.rfind("indice max")), c.last_line);
+    }
+    const Outcome done = call({"--start", "h8", "--target", "30"});
+    EXPECT_EQ(done.out.find("stopped"), std::string::npos);
+}
+
+namespace {
+// Whether a text is one whole JSON value and a newline: enough to tell an
+// object written in full from one cut short or garbled.
+class JsonCheck {
+public:
+    static bool whole(const std::string& text) {
+        JsonCheck c(text);
+        return c.value() && c.at_ == text.size() - 1 && text.back() == '\n';
+    }
+
+private:
+    explicit JsonCheck(const std::string& text) : s_(text) {}
+    bool eat(char c) {
+        if (at_ >= s_.size() || s_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    bool word(const char* w) {
+        const std::string_view v(w);
+        if (s_.compare(at_, v.size(), v) != 0) return false;
+        at_ += v.size();
+        return true;
+    }
+    bool string() {
+        if (!eat('"')) return false;
+        for (; at_ < s_.size() && s_[at_] != '"'; ++at_) {
+            if (static_cast<unsigned char>(s_[at_]) < 0x20) return false;
+            if (s_[at_] == '\\') ++at_;
+        }
+        return eat('"');
+    }
+    bool number() {
+        const std::size_t first = at_;
+        eat('-');
+        while (at_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[at_])) ||
+                                   s_[at_] == '.' || s_[at_] == 'e' || s_[at_] == '+'))
+            ++at_;
+        return at_ > first && std::isdigit(static_cast<unsigned char>(s_[at_ - 1]));
+    }
+    // The members or elements of an object or array, up to its closing mark.
+    bool items(char close, bool members) {
+        if (eat(close)) return true;
+        do {
+            if (members && !(string() && eat(':'))) return false;
+            if (!value()) return false;
+        } while (eat(','));
+        return eat(close);
+    }
+    bool value() {
+        if (at_ >= s_.size()) return false;
+        switch (s_[at_]) {
+            case '{':
+                return eat('{') && items('}', true);
+            case '[':
+                return eat('[') && items(']', false);
+            case '"':
+                return string();
+            case 't':
+                return word("true");
+            case 'f':
+                return word("false");
+            case 'n':
+                return word("null");
+            default:
+                return number();
+        }
+    }
+    const std::string& s_;
+    std::size_t at_ = 0;
+};
+
+// The built binary started in the background: standard output to a pipe,
+// standard error to a pipe or to a pseudo-terminal, standard input empty.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, bool error_on_terminal) {
+        int out[2] = {-1, -1};
+        int err[2] = {-1, -1};
+        std::string terminal;
+        if (pipe(out) != 0) return;
+        if (error_on_terminal) {
+            err[0] = posix_openpt(O_RDWR | O_NOCTTY);
+            if (err[0] < 0 || grantpt(err[0]) != 0 || unlockpt(err[0]) != 0) return;
+            terminal = ptsname(err[0]);
+        } else if (pipe(err) != 0) {
+            return;
+        }
+        std::vector<std::string> words = {PARCOURS_CLI_PATH};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only calls that are safe after a fork, up to the exec.
+            const int in = open("/dev/null", O_RDONLY);
+            const int error =
+                error_on_terminal ? open(terminal.c_str(), O_RDWR | O_NOCTTY) : err[1];
+            if (in < 0 || error < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(error, 2) < 0)
+                _exit(127);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        if (err[1] >= 0) close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {out_, err_})
+            if (fd >= 0) close(fd);
+    }
+
+    bool started() const { return pid_ > 0 && out_ >= 0 && err_ >= 0; }
+    void signal(int sig) const { kill(pid_, sig); }
+
+    // Reads standard error until it holds text (true) or the time is out.
+    bool wait_for_error(const std::string& text, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (err_text_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until || !read_some(err_, err_text_, 100))
+                return false;
+        }
+        return true;
+    }
+    // Waits for the end (killing the child after the limit) and reads all it
+    // wrote; the exit status, or -1 when it did not exit by itself.
+    int finish(std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        int raw = 0;
+        while (waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &raw, 0);
+                break;
+            }
+            read_some(err_, err_text_, 20);
+        }
+        reaped_ = true;
+        // What is left in the pipes, up to their ends.
+        for (const auto& [fd, text] :
+             {std::pair<int, std::string*>{out_, &out_text_}, {err_, &err_text_}})
+            while (read_some(fd, *text, 100) && std::chrono::steady_clock::now() < until) {
+            }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    const std::string& out() const { return out_text_; }
+    const std::string& err() const { return err_text_; }
+
+private:
+    // Appends what fd holds within ms milliseconds; false once it is at its end.
+    static bool read_some(int fd, std::string& to, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return true;  // nothing yet
+        std::array<char, 4096> buf{};
+        const ssize_t got = read(fd, buf.data(), buf.size());
+        if (got <= 0) return false;  // a terminal whose other side closed says EIO
+        to.append(buf.data(), static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    bool reaped_ = false;
+    std::string out_text_, err_text_;
+};
+
+// A plain run from h8 to 64: it goes on for minutes.
+const std::vector<std::string> kLongRun = {"--start",     "h8",  "--target",   "64",
+                                           "--detection", "off", "--ordering", "off"};
+
+std::vector<std::string> long_run(std::initializer_list<std::string> extra) {
+    std::vector<std::string> args = kLongRun;
+    args.insert(args.end(), extra);
+    return args;
+}
+}  // namespace
+
+TEST(CliProcess, CtrlCEndsARunWithWhatItReachedAndStatus130) {
+    Child child(long_run({"--json"}), false);
+    ASSERT_TRUE(child.started());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130) << child.err();
+    EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
+    EXPECT_NE(child.out().find("\"stopped\":true,"), std::string::npos) << child.out();
+    EXPECT_EQ(child.out().find("\"avance\":0,"), std::string::npos) << child.out();
+    // Standard error is no terminal: no progress line, only the message.
+    EXPECT_EQ(child.err(), "parcours-cli: interrupted: what the run had reached is shown\n");
+}
+
+TEST(CliProcess, AProgressLineOnATerminalOnly) {
+    // On a terminal: the line comes, and is erased before the message.
+    {
+        Child child(long_run({"--json"}), true);
+        ASSERT_TRUE(child.started());
+        EXPECT_TRUE(child.wait_for_error(" forward attempts, ", std::chrono::seconds(60)))
+            << child.err();
+        child.signal(SIGINT);
+        EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130);
+        const std::string& err = child.err();
+        EXPECT_EQ(err.rfind("\r", 0), 0u) << err;
+        const std::string end =
+            "\r\033[Kparcours-cli: interrupted: what the run had reached is shown\r\n";
+        ASSERT_GE(err.size(), end.size());
+        EXPECT_EQ(err.substr(err.size() - end.size()), end) << err;
+        EXPECT_NE(err.find(" threads\033[K"), std::string::npos) << err;
+        EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
+    }
+    // --quiet, or no terminal: nothing but the message, however long the run.
+    for (const bool terminal : {true, false}) {
+        Child child(long_run(terminal ? std::initializer_list<std::string>{"--quiet"}
+                                      : std::initializer_list<std::string>{}),
+                    terminal);
+        ASSERT_TRUE(child.started());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        child.signal(SIGINT);
+        EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130);
+        EXPECT_EQ(child.err(),
+                  std::string("parcours-cli: interrupted: what the run had reached is shown") +
+                      (terminal ? "\r\n" : "\n"));
+        EXPECT_NE(child.out().find("stopped     Ctrl-C\n"), std::string::npos) << child.out();
+    }
 }
 
 #ifdef PARCOURS_HAVE_LIBXML2
@@ -424,7 +779,7 @@ TEST(CliSvg, GradientColoursAreTheReplays) {
     const std::string board = o.out.substr(o.out.find("\"board\":[") + 9);
     std::vector<int> steps;
     std::istringstream in(board);
-    for (int v; steps.size() < 64 && in >> v; in.ignore()) steps.push_back(v);
+    for (int v = 0; steps.size() < 64 && in >> v; in.ignore()) steps.push_back(v);
     ASSERT_EQ(steps.size(), 64u);
     const Svg svg = parse_svg(pic.out);
     ASSERT_EQ(svg.fills.size(), 64u);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
+
 #include <clocale>
 #include <iostream>
 #include <string>
@@ -15,5 +17,8 @@ int main(int argc, char** argv) {
     pdc::cli::bind_messages();
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return pdc::cli::run(args, std::cin, std::cout, std::cerr);
+    pdc::cli::Console console;
+    console.terminal = isatty(STDERR_FILENO) == 1;
+    console.catch_sigint = true;
+    return pdc::cli::run(args, std::cin, std::cout, std::cerr, console);
 }

@@ -145,6 +145,8 @@ Result<Options> parse(const std::vector<std::string>& args) {
                 o.json = true;
             else if (arg == "--gradient")
                 o.gradient = true;
+            else if (arg == "--quiet")
+                o.quiet = true;
             else if (arg == "--help" || arg == "-h")
                 o.help = true;
             else if (arg == "--version")
@@ -209,7 +211,7 @@ std::string usage() {
     std::string text =
         tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
            "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
-           "                    [--save FILE] [--svg FILE [--gradient]] [--json]\n"
+           "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
            "       parcours-cli --open FILE [--svg FILE [--gradient]] [--json]\n");
     text += '\n';
     text +=
@@ -245,7 +247,10 @@ std::string usage() {
            "                      step numbers, a1 first, 0 off the path), path (squares in\n"
            "                      step order) and closed; a run adds start, detection,\n"
            "                      ordering, indice_max and stopped (true when\n"
-           "                      --max-attempts ended the run)\n"
+           "                      --max-attempts or a Ctrl-C ended the run)\n"
+           "  --quiet             no progress line: a run otherwise redraws one on\n"
+           "                      standard error when that is a terminal (forward\n"
+           "                      attempts, attempts per second, elapsed time, threads)\n"
            "  --help, --version   this text, the version\n");
     text += '\n';
     text +=
@@ -256,7 +261,9 @@ std::string usage() {
     text +=
         tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"
            "when the run was stopped by --max-attempts), 2 bad usage, 3 stopped by\n"
-           "--max-attempts.\n");
+           "--max-attempts, 130 interrupted by Ctrl-C (SIGINT): the run stops at its next\n"
+           "time tick and what it reached is printed and saved as asked; a second Ctrl-C\n"
+           "ends the command at once.\n");
     return text;
 }
 

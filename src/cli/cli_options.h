@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> open;
     std::optional<std::string> svg;
     bool gradient = false;
+    bool quiet = false;  // no progress line, even on a terminal
 };
 
 // The options, or a one-line message (in the user's language) that names

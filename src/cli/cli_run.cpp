@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <utility>
 
 #include "cli/cli_options.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "cli/output.h"
+#include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/svg.h"
 #include "cli/version.h"
@@ -23,7 +27,18 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-Report search(const Options& o, HeadlessForm& form) {
+// How a run is watched while it goes.
+struct Watch {
+    std::ostream* progress = nullptr;  // where the progress line goes, if anywhere
+    const std::atomic<bool>* interrupt = nullptr;
+};
+
+double clock_seconds() {
+    using std::chrono::steady_clock;
+    return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Report search(const Options& o, HeadlessForm& form, const Watch& watch) {
     form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     FormLogic& m = form.engine;
@@ -33,7 +48,16 @@ Report search(const Options& o, HeadlessForm& form) {
         m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
     form.setText(TextBox::Text2, o.target);
     m.label1_click(static_cast<std::int16_t>(o.start));
+    std::optional<ProgressLine> line;
+    if (watch.progress) {
+        line.emplace(*watch.progress, m.search_threads(), clock_seconds());
+        m.on_tick = [&line](std::uint64_t avance) { line->tick(avance, clock_seconds()); };
+    }
+    m.interrupt = watch.interrupt;
     m.command1_click();
+    m.interrupt = nullptr;
+    m.on_tick = nullptr;
+    if (line) line->clear();
     const RunResult& r = m.last_run();
 
     Report rep;
@@ -50,6 +74,7 @@ Report search(const Options& o, HeadlessForm& form) {
     rep.objectif = m.run_stats.objectif;
     rep.seconds = m.t_elapsed * kSecondsPerDay;
     rep.stopped = r.stopped();
+    rep.interrupted = r.stopped_by_sink;
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
         rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
@@ -92,10 +117,10 @@ public:
         p.path = path;
         write(o_.svg, svg_of(p));
     }
-    int status(bool stopped) {
+    // The exit status: when_done, unless something could not be written.
+    int status(int when_done) {
         if (!stdout_told_) check(check_stream(out_, shown_name(kStdStream, false)));
-        if (failed_) return kExitFile;
-        return stopped ? kExitLimit : kExitOk;
+        return failed_ ? kExitFile : when_done;
     }
 
 private:
@@ -106,10 +131,18 @@ private:
     bool stdout_told_ = false;  // a failure on standard output was reported
 };
 
-int search_and_report(const Options& o, std::ostream& out, std::ostream& err) {
+int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
+                      const Console& console) {
     HeadlessForm form;
     form.degrade = o.gradient ? 1 : 0;
-    const Report rep = search(o, form);
+    Watch watch;
+    if (console.terminal && !o.quiet) watch.progress = &err;
+    std::optional<SigintStop> sigint;
+    if (console.catch_sigint) sigint.emplace();
+    watch.interrupt = sigint ? &sigint->flag() : console.interrupt;
+    const Report rep = search(o, form, watch);
+    // From here on a Ctrl-C ends the command as it would any other.
+    sigint.reset();
     Session session(o, out, err);
     if (o.json)
         write_run_json(session.report_stream(), rep);
@@ -129,7 +162,11 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err) {
     // replay's, as "Progression" shows it.
     if (o.gradient) form.engine.progress_click();
     session.write_picture(form, path_of(rep.board));
-    return session.status(rep.stopped);
+    const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
+    if (!rep.interrupted) return status;
+    // Told last, after the report and whatever failed; it decides the status.
+    err << "parcours-cli: " << tr("interrupted: what the run had reached is shown") << '\n';
+    return kExitInterrupted;
 }
 
 int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -164,13 +201,13 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     else
         write_tour_text(session.report_stream(), rep);
     session.write_picture(form, path_of(rep.board));
-    return session.status(false);
+    return session.status(kExitOk);
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+        std::ostream& err, const Console& console) {
     const Result<Options> parsed = parse(args);
     if (!parsed) {
         err << "parcours-cli: " << parsed.error() << '\n';
@@ -188,7 +225,12 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         return kExitFile;
     }
     if (o.open) return open_tour(o, in, out, err);
-    return search_and_report(o, out, err);
+    return search_and_report(o, out, err, console);
+}
+
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
+    return run(args, in, out, err, Console{});
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -3,6 +3,7 @@
 // The companion command as a function: arguments in, text out, exit status
 // back. main() only forwards to it, so the tests run it in-process too.
 
+#include <atomic>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -14,9 +15,26 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFile = 1;  // a file or a stream could not be read or written
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitLimit = 3;
+inline constexpr int kExitInterrupted = 130;  // as a shell reports a Ctrl-C
+
+// What main() knows of the process the command runs in.
+struct Console {
+    // Standard error is a terminal: a run draws its progress line there,
+    // unless --quiet.
+    bool terminal = false;
+    // A Ctrl-C (SIGINT) stops a run at its next time tick instead of ending
+    // the process; the handler is in place for the run only.
+    bool catch_sigint = false;
+    // Without catch_sigint: a run stops at the first time tick that finds
+    // this true.
+    const std::atomic<bool>* interrupt = nullptr;
+};
 
 // in is read only for "--open -"; out is flushed and checked before the
 // status is returned.
+int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err, const Console& console);
+// The same in no terminal, with Ctrl-C left as it is.
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err);
 // The same with nothing on standard input.

@@ -40,6 +40,10 @@ std::string tr(const char* msgid) {
     return dgettext(kTextDomain, msgid);
 }
 
+std::string trn(const char* singular, const char* plural, unsigned long n) {
+    return dngettext(kTextDomain, singular, plural, n);
+}
+
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     auto next = args.begin();

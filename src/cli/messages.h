@@ -24,6 +24,9 @@ void bind_messages();
 
 // The translation of an English message, as UTF-8.
 std::string tr(const char* msgid);
+// The translation of a message whose wording depends on the number n
+// (English: singular for 1, plural otherwise).
+std::string trn(const char* singular, const char* plural, unsigned long n);
 
 // A message with its "%s" replaced by the given texts, in order.
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);

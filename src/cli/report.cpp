@@ -62,6 +62,7 @@ void write_run_text(std::ostream& out, const Report& r) {
     write_board_text(out, r.captions);
     write_counters_text(out, r.temps, r.avance, r.recule);
     out << "indice max  " << r.indice_max << '\n';
+    if (r.stopped) out << "stopped     " << (r.interrupted ? "Ctrl-C" : "--max-attempts") << '\n';
 }
 
 void write_tour_text(std::ostream& out, const TourReport& r) {

@@ -25,9 +25,10 @@ struct Report {
     std::array<int, 64> board{};
     // The square labels as the window shows them at the end.
     std::array<std::string, 64> captions{};
-    std::string objectif;  // the "Objectif" text the run saves
-    double seconds = 0;    // the elapsed time in seconds
-    bool stopped = false;  // a limit, not the target, ended the run
+    std::string objectif;      // the "Objectif" text the run saves
+    double seconds = 0;        // the elapsed time in seconds
+    bool stopped = false;      // a limit or an interrupt, not the target, ended the run
+    bool interrupted = false;  // a Ctrl-C ended it
 };
 
 // What the command prints about a tour file.

@@ -39,8 +39,9 @@ void FormSink::new_highest(int step) {
     ui_.refreshText(TextBox::Text1);
 }
 
-bool FormSink::tick(std::uint64_t) {
+bool FormSink::tick(std::uint64_t avance) {
     show_time(m_, ui_);
+    if (on_tick_ && *on_tick_) (*on_tick_)(avance);
     return interrupt_ == nullptr || !interrupt_->load(std::memory_order_relaxed);
 }
 
@@ -136,7 +137,7 @@ void FormLogic::search_tour(std::int16_t start) {
     in.recule = counter_from(recule);
     in.max_index = max_index;
     in.sharing = search_sharing;
-    FormSink sink(*this, ui_, realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt);
+    FormSink sink(*this, ui_, realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick);
     last_run_ = run_search(cases, nb, in, sink, pool_.get());
     const RunResult& r = last_run_;
     cases = r.cases;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,10 @@ public:
     // there (a Ctrl-C in the companion command). May be set from a signal
     // handler.
     const std::atomic<bool>* interrupt = nullptr;
+    // For scripted runs: called at each time tick, once the time box is
+    // refreshed, with the forward attempts made so far (the companion
+    // command's progress line). Nothing the run gives depends on it.
+    std::function<void(std::uint64_t avance)> on_tick;
 
     // Threads that share out long runs of the plain search, this one
     // included; 0 or 1: no helper. form_load starts as many as the

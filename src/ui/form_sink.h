@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "board/module1.h"
 #include "form/form_ops.h"
@@ -16,10 +17,14 @@ namespace pdc {
 
 class FormSink final : public SearchSink {
 public:
+    using TickObserver = std::function<void(std::uint64_t avance)>;
+
     // live: the squares are drawn as the knight moves. interrupt, when set,
-    // stops the run at the first time tick that finds it true.
-    FormSink(Module1& m, FormOps& ui, bool live, const std::atomic<bool>* interrupt = nullptr)
-        : m_(m), ui_(ui), live_(live), interrupt_(interrupt) {}
+    // stops the run at the first time tick that finds it true; on_tick, when
+    // set and not empty, hears every time tick.
+    FormSink(Module1& m, FormOps& ui, bool live, const std::atomic<bool>* interrupt = nullptr,
+             const TickObserver* on_tick = nullptr)
+        : m_(m), ui_(ui), live_(live), interrupt_(interrupt), on_tick_(on_tick) {}
 
     void new_highest(int step) override;
     bool tick(std::uint64_t avance) override;
@@ -32,6 +37,7 @@ private:
     FormOps& ui_;
     const bool live_;
     const std::atomic<bool>* const interrupt_;
+    const TickObserver* const on_tick_;
 };
 
 }  // namespace pdc

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,4 +189,96 @@ TEST(CliTour, RunAndOpenShareTheirKeysAndPictures) {
     }
     // The window shows the same board after the run and after "Ouvrir".
     EXPECT_EQ(read_bytes(dir / "run.svg"), read_bytes(dir / "open.svg"));
+}
+
+namespace {
+// Two full tours from a1, written row 8 first as the board is printed, each
+// built and checked by hand. In the first, step 64 stands on c2, a knight's
+// move from a1 (two columns, one row): the tour is closed. In the second,
+// step 64 stands on a6, five rows above a1: the tour is open.
+constexpr std::array<int, 64> kClosedTour = {
+    52, 7,  34, 29, 50, 9,  36, 27,  //
+    33, 30, 51, 8,  35, 28, 49, 10,  //
+    6,  53, 32, 57, 48, 45, 26, 37,  //
+    31, 58, 21, 54, 61, 56, 11, 46,  //
+    20, 5,  62, 59, 44, 47, 38, 25,  //
+    63, 2,  43, 22, 55, 60, 15, 12,  //
+    4,  19, 64, 41, 14, 17, 24, 39,  //
+    1,  42, 3,  18, 23, 40, 13, 16,  //
+};
+constexpr std::array<int, 64> kOpenTour = {
+    16, 63, 12, 25, 40, 37, 10, 27,  //
+    13, 24, 15, 62, 11, 26, 39, 36,  //
+    64, 17, 58, 41, 38, 55, 28, 9,   //
+    23, 14, 61, 56, 59, 42, 35, 50,  //
+    18, 57, 22, 43, 54, 49, 8,  29,  //
+    3,  44, 47, 60, 21, 32, 51, 34,  //
+    46, 19, 2,  5,  48, 53, 30, 7,   //
+    1,  4,  45, 20, 31, 6,  33, 52,  //
+};
+
+bool knight_move(int a, int b) {
+    const int rows = std::abs(a / 8 - b / 8);
+    const int columns = std::abs(a % 8 - b % 8);
+    return (rows == 1 && columns == 2) || (rows == 2 && columns == 1);
+}
+}  // namespace
+
+TEST(CliTour, FullToursOpenAsClosedOrOpen) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const std::array<int, 64>& rows;
+        const char* path_end;
+        bool closed;
+    };
+    for (const Case& c : {Case{"closed.pcv", kClosedTour, "\"c2\"],", true},
+                          Case{"open.pcv", kOpenTour, "\"a6\"],", false}}) {
+        TourRecord tour;
+        std::array<int, 65> square_of_step{};
+        for (std::size_t row = 0; row < 8; ++row) {
+            for (std::size_t column = 0; column < 8; ++column) {
+                const int step = c.rows[(7 - row) * 8 + column];
+                tour.squares[row * 8 + column] = static_cast<std::int16_t>(step);
+                square_of_step[static_cast<std::size_t>(step)] = static_cast<int>(row * 8 + column);
+            }
+        }
+        // The fixture is a tour: each step a knight's move from the one before.
+        for (std::size_t step = 2; step <= 64; ++step)
+            ASSERT_TRUE(knight_move(square_of_step[step - 1], square_of_step[step]))
+                << c.name << " step " << step;
+        tour.stats.av = 63;
+        tour.stats.objectif = "64";
+        write_bytes(dir / c.name, encode_tour_file(tour).value());
+
+        const Outcome o = command({"--open", dir / c.name, "--json"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("\"path\":[\"a1\","), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(c.path_end), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(c.closed ? "\"closed\":true}" : "\"closed\":false}"),
+                  std::string::npos)
+            << c.name << ": " << o.out;
+    }
+}
+
+TEST(CliTour, AnInterruptedRunStillSavesAndDrawsWhatItReached) {
+    TempDir dir;
+    const std::atomic<bool> interrupted{true};
+    pdc::cli::Console console;
+    console.interrupt = &interrupted;
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status =
+        pdc::cli::run({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+                       "--json", "--save", dir / "h8.pcv", "--svg", dir / "h8.svg"},
+                      in, out, err, console);
+    EXPECT_EQ(status, 130) << err.str();
+    const std::string ran = out.str();
+    EXPECT_NE(ran.find("\"avance\":8000,"), std::string::npos) << ran;
+
+    const Outcome opened = command({"--open", dir / "h8.pcv", "--json", "--svg", dir / "open.svg"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_NE(opened.out.find("\"avance\":8000,"), std::string::npos) << opened.out;
+    EXPECT_EQ(opened.out.substr(opened.out.find("\"board\"")), ran.substr(ran.find("\"board\"")));
+    EXPECT_EQ(read_bytes(dir / "h8.svg"), read_bytes(dir / "open.svg"));
 }
