@@ -111,12 +111,12 @@ step "the window under Xvfb, handed the tour (Xvfb and xauth installed as test t
 in_root apt-get install -y -qq --no-install-recommends xvfb xauth > /dev/null
 in_root rm -rf /tmp/fb
 in_root mkdir -p /tmp/fb
-# Xvfb keeps its screen in /tmp/fb/Xvfb_screen0 (XWD); copied after a few
-# seconds, while the window is up.
+# Xvfb keeps its screen in /tmp/fb/Xvfb_screen0 (XWD); copied once the
+# replay of the tour has had time to end, while the window is still up.
 in_root sh -c 'xvfb-run -a -s "-screen 0 900x700x24 -fbdir /tmp/fb" \
-  sh -c "parcours /tmp/c1-55.pcv > /tmp/parcours.log 2>&1 & pid=\$!; sleep 5; \
+  sh -c "parcours /tmp/c1-55.pcv > /tmp/parcours.log 2>&1 & pid=\$!; sleep 20; \
          cp /tmp/fb/Xvfb_screen0 /tmp/parcours-window.xwd; \
-         if kill -0 \$pid 2> /dev/null; then echo \"parcours is up after 5 s\"; kill \$pid; \
+         if kill -0 \$pid 2> /dev/null; then echo \"parcours is up after 20 s\"; kill \$pid; \
          else echo \"parcours ended early\"; fi"'
 echo "its output:"
 cat "$root/tmp/parcours.log"
