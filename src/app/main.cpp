@@ -29,14 +29,17 @@ int main(int argc, char** argv) {
     form.show();
 
     const QStringList arguments = QCoreApplication::arguments();
+    QTimer open_at_start;
     if (arguments.size() > 1) {
         const std::string name = QFile::encodeName(arguments.at(1)).toStdString();
-        QTimer::singleShot(0, &form, [&form, name] {
+        open_at_start.setSingleShot(true);
+        QObject::connect(&open_at_start, &QTimer::timeout, &form, [&form, name] {
             // "Ouvrir" with the dialog's answer given; then the dialog again.
             auto dialog = std::exchange(form.choose_file, [name](bool) { return name; });
             form.f_open_click();
             form.choose_file = std::move(dialog);
         });
+        open_at_start.start(0);
     }
     return QApplication::exec();
 }
