@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that every source file names the project's licence in its header:
 # an SPDX identifier in its first lines.
 #
