@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the .deb of a Release build folder with cpack and checks it: its file
-# list, its control fields, the desktop entry, the AppStream metainfo, the
-# installed command (version, catalogue) and lintian (no error).
+# list (exactly, with owners and modes), its control fields, the desktop
+# entry, the AppStream metainfo, the tour-file type, the installed command
+# (version, catalogue) and lintian (no error). Takes seconds: the trial on a
+# fresh Debian is packaging/try_fresh_debian.sh, run by hand.
 #   check_package.sh BUILD_DIR BUILD_TYPE VERSION
 # Exit 77 (skipped) when a tool is missing or the build is not a Release one.
 set -euo pipefail
@@ -34,7 +36,11 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 
 deb=$(ls "$work"/parcours_"$version"_*.deb)
 echo "package: $(basename "$deb")"
 
-dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' > "$work/files"
+# The files of the package, exactly: none missing, none stray (a test
+# program or a library's headers installed by mistake), and each with the
+# owner and mode Debian expects.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sed 's| \./| /|' > "$work/listing"
+awk '{print $3}' "$work/listing" | sort > "$work/files"
 gui=0
 [ -x "$build/src/app/parcours" ] && gui=1
 expected=(
@@ -42,6 +48,7 @@ expected=(
   /usr/share/man/man1/parcours-cli.1.gz
   /usr/share/doc/parcours/copyright
   /usr/share/doc/parcours/changelog.gz
+  /usr/share/lintian/overrides/parcours
   /usr/share/locale/fr/LC_MESSAGES/parcours-cli.mo
 )
 [ $gui = 1 ] && expected+=(
@@ -53,9 +60,19 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/org.parcoursducavalier.Parcours.svg
   /usr/share/icons/hicolor/48x48/apps/org.parcoursducavalier.Parcours.png
 )
-for f in "${expected[@]}"; do
-  check grep -qx "$f" "$work/files"
-done
+printf '%s\n' "${expected[@]}" | sort > "$work/expected"
+if ! diff -u "$work/expected" "$work/files" > "$work/files.diff"; then
+  echo "FAILED: the package's files differ from the expected list (- missing, + stray):"
+  tail -n +3 "$work/files.diff" | grep '^[-+]'
+  failures=$((failures + 1))
+fi
+wrong_modes=$(awk '$2 != "root/root" || ($3 ~ "^/usr/bin/" ? $1 != "-rwxr-xr-x" : $1 != "-rw-r--r--")' \
+  "$work/listing")
+if [ -n "$wrong_modes" ]; then
+  echo "FAILED: owner or mode (root/root, 0755 programs, 0644 the rest):"
+  echo "$wrong_modes"
+  failures=$((failures + 1))
+fi
 
 check [ "$(dpkg-deb -f "$deb" Version)" = "$version" ]
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -81,7 +98,15 @@ if [ $gui = 1 ]; then
     "$root/usr/share/metainfo/org.parcoursducavalier.Parcours.metainfo.xml"
   check grep -q "<release version=\"$version\"" \
     "$root/usr/share/metainfo/org.parcoursducavalier.Parcours.metainfo.xml"
-  if command -v xmllint > /dev/null; then
+  # The tour-file type as the MIME database reads it: the glob and the magic.
+  if command -v update-mime-database > /dev/null; then
+    mkdir -p "$work/mime/packages"
+    cp "$root/usr/share/mime/packages/org.parcoursducavalier.Parcours.xml" "$work/mime/packages/"
+    update-mime-database "$work/mime" > "$work/mime.log" 2>&1 ||
+      { cat "$work/mime.log"; echo "FAILED: update-mime-database"; failures=$((failures + 1)); }
+    check grep -q ':application/x-parcours-tour:\*\.pcv$' "$work/mime/globs2"
+    check grep -q 'PCVT' "$work/mime/magic"
+  elif command -v xmllint > /dev/null; then
     check xmllint --noout "$root/usr/share/mime/packages/org.parcoursducavalier.Parcours.xml"
   fi
 fi

@@ -33,7 +33,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth
   gettext libxml2-dev
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
   locales
 )
 
