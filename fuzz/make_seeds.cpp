@@ -27,7 +27,7 @@ void put(const std::string& name, const Bytes& bytes) {
 Bytes saved(int start, const char* target, bool run) {
     pdc::HeadlessForm form;
     form.clock = [t = 0.4]() mutable { return t += 1e-7; };
-    pdc::Module1& m = form.engine;
+    pdc::FormLogic& m = form.engine;
     m.form_load();
     form.setText(pdc::TextBox::Text2, target);
     if (run) {
