@@ -100,6 +100,8 @@ private slots:
     void refreshPaintsAtOnce();
     void textRefreshSkipsUnchangedText();
     void textBoxShowsWhatItDraws();
+    void focusFrameGoesWithFocus_data();
+    void focusFrameGoesWithFocus();
     void saveThenOpen();
     void openCancelledAndUnreadable();
     void fileDialogSettings();
@@ -550,6 +552,40 @@ void MainWindowTest::textBoxShowsWhatItDraws() {
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(box, &out);
     QVERIFY(box->paintsNatively());
+}
+
+void MainWindowTest::focusFrameGoesWithFocus_data() {
+    QTest::addColumn<bool>("by_tab");
+    QTest::newRow("Tab") << true;
+    QTest::newRow("click on a list") << false;
+}
+
+void MainWindowTest::focusFrameGoesWithFocus() {
+    QFETCH(bool, by_tab);
+    Window w;
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    auto* box = qobject_cast<TextBoxEdit*>(w.edit("Text2"));
+    const qreal ratio = w.form.devicePixelRatio();
+    const QRect where(box->mapTo(&w.form, QPoint(0, 0)) * ratio, box->size() * ratio);
+    const auto on_screen = [&] {
+        const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
+        return shot.copy(where).convertToFormat(QImage::Format_RGB32);
+    };
+    // Typed into, then left at once: the box's last paint with the focus
+    // (frame, cursor) is still queued when the focus goes.
+    click(box);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_4);
+    if (by_tab)
+        QTest::keyClick(box, Qt::Key_Tab);
+    else
+        click(w.list("init_colonne"));
+    QVERIFY(!box->hasFocus());
+    QTRY_COMPARE(on_screen(), box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // And it stays so once everything pending has been handled.
+    QTest::qWait(50);
+    QCOMPARE(on_screen(), box->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void MainWindowTest::saveThenOpen() {
