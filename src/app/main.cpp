@@ -1,24 +1,51 @@
 // SPDX-License-Identifier: MIT
-// "Parcours du cavalier": the desktop program. It keeps no settings: the
-// main window starts from its design. Its one argument, a tour file (which
-// the desktop entry hands it when such a file is opened), is opened as
-// "Ouvrir" would once the window is up.
+// "Parcours du cavalier": the desktop program. It keeps no settings: the main
+// window starts from its design. A tour file named on the command line is
+// opened once the window shows, as "Ouvrir" would open it.
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
-#include <QStringList>
 #include <QTimer>
-#include <string>
-#include <utility>
+#include <cstdio>
 
+#include "gui/command_line.h"
 #include "gui/desktop.h"
 #include "gui/form1.h"
 
+namespace {
+
+int answer(const pdc::StartArguments& start) {
+    using Action = pdc::StartArguments::Action;
+    const bool refused = start.action == Action::Refuse;
+    const QString text =
+        refused ? QStringLiteral("parcours: %1 ; voir « parcours --help »\n").arg(start.message)
+        : start.action == Action::Version ? pdc::start_version()
+                                          : pdc::start_usage();
+    std::FILE* out = refused ? stderr : stdout;
+    const QByteArray bytes = text.toLocal8Bit();
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                                     out) == static_cast<std::size_t>(bytes.size()) &&
+                         std::fflush(out) == 0;
+    return refused ? 2 : (written ? 0 : 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version answer without a display; Qt's own options are
+    // taken out by QApplication before the rest is read.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    if (const pdc::StartArguments early = pdc::parse_start_arguments(raw);
+        early.action == pdc::StartArguments::Action::Help ||
+        early.action == pdc::StartArguments::Action::Version)
+        return answer(early);
+
     QApplication app(argc, argv);
+    const pdc::StartArguments start = pdc::parse_start_arguments(QApplication::arguments().mid(1));
+    if (start.action != pdc::StartArguments::Action::Run) return answer(start);
+
     QApplication::setApplicationName(QStringLiteral("Parcours du cavalier"));
-    // The id of the installed desktop entry, which desktops match windows to.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.parcoursducavalier.Parcours"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/parcours.png")));
     // Style, native squares, French texts and screen-reader descriptions,
@@ -27,19 +54,14 @@ int main(int argc, char** argv) {
 
     pdc::Form1 form;
     form.show();
-
-    const QStringList arguments = QCoreApplication::arguments();
-    QTimer open_at_start;
-    if (arguments.size() > 1) {
-        const std::string name = QFile::encodeName(arguments.at(1)).toStdString();
-        open_at_start.setSingleShot(true);
-        QObject::connect(&open_at_start, &QTimer::timeout, &form, [&form, name] {
-            // "Ouvrir" with the dialog's answer given; then the dialog again.
-            auto dialog = std::exchange(form.choose_file, [name](bool) { return name; });
-            form.f_open_click();
-            form.choose_file = std::move(dialog);
-        });
-        open_at_start.start(0);
+    // The file is opened from the event loop, so that the window is on the
+    // screen for the replay and a message box has its owner shown.
+    QTimer opener;
+    opener.setSingleShot(true);
+    if (start.file) {
+        QObject::connect(&opener, &QTimer::timeout, &form,
+                         [&form, name = *start.file] { form.openFile(name); });
+        opener.start(0);
     }
     return QApplication::exec();
 }

@@ -88,7 +88,16 @@ void TextBoxEdit::focusInEvent(QFocusEvent* event) {
 
 void TextBoxEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (blit_) setAttribute(Qt::WA_PaintOnScreen, true);
+    if (blit_) {
+        // Qt flushes what the window's backing store holds of the box to its
+        // native window now and then (an update still pending from the
+        // focused box, typing, the cursor's blink): that must be the look
+        // without the focus, not the focus frame, the selection and the
+        // cursor of the last paint with it. Painting there now also takes
+        // every update already queued for the backing store.
+        repaint();
+        setAttribute(Qt::WA_PaintOnScreen, true);
+    }
     update();
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -396,6 +397,14 @@ void Form1::f_open_click() {
     const Hold hold(*this);
     if (!hold) return;
     pdc::f_open_click(*module_);
+    repaintChangedSquares();
+}
+
+void Form1::openFile(const QString& name) {
+    const Hold hold(*this);
+    if (!hold) return;
+    last_file_name_ = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
+    pdc::f_open_named(*module_, QFile::encodeName(name).toStdString());
     repaintChangedSquares();
 }
 

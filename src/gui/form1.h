@@ -102,6 +102,10 @@ public:
     void f_save_as_click();
     void command1_click();
     void progress_click();
+    // "Ouvrir" for a file named on the command line: Reset, then the file
+    // read and replayed as if chosen in the dialog (which then offers it
+    // again); a file that cannot be read is reported as "Ouvrir" reports it.
+    void openFile(const QString& name);
 
     // FormOps.
     void setCaption(int n, std::string_view caption) override;

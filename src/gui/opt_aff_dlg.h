@@ -48,11 +48,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    WrapCheckBox* degrade;
-    QGroupBox* Frame1;
-    SpeedSlider* Slider1;
-    QPushButton* OKButton;
-    QPushButton* CancelButton;
+    WrapCheckBox* degrade = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    SpeedSlider* Slider1 = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
 };
 
 }  // namespace pdc

@@ -48,11 +48,11 @@ protected:
 
 private:
     void record();
-    WrapCheckBox* intelligent;
-    WrapCheckBox* alea;
-    WrapCheckBox* excentre;
-    QPushButton* CancelButton;
-    QPushButton* OKButton;
+    WrapCheckBox* intelligent = nullptr;
+    WrapCheckBox* alea = nullptr;
+    WrapCheckBox* excentre = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* OKButton = nullptr;
 };
 
 }  // namespace pdc

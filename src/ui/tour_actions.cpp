@@ -46,9 +46,8 @@ void f_save_as_click(FormLogic& m) {
     if (Result<void> saved = save_tour_file(m, name); !saved) m.ui().reportFileError(saved.error());
 }
 
-void load_tour(FormLogic& m) {
-    const std::string name = m.ui().chooseTourFile(false);
-    if (name.empty()) return;
+namespace {
+void load_named_tour(FormLogic& m, const std::string& name) {
     const Result<TourRecord> read = read_tour_file(name);
     if (!read) {
         m.ui().reportFileError(read.error());
@@ -56,10 +55,22 @@ void load_tour(FormLogic& m) {
     }
     replay_record(m, *read);
 }
+}  // namespace
+
+void load_tour(FormLogic& m) {
+    const std::string name = m.ui().chooseTourFile(false);
+    if (name.empty()) return;
+    load_named_tour(m, name);
+}
 
 void f_open_click(FormLogic& m) {
     m.reset_click();
     load_tour(m);
+}
+
+void f_open_named(FormLogic& m, const std::string& name) {
+    m.reset_click();
+    load_named_tour(m, name);
 }
 
 }  // namespace pdc

@@ -25,6 +25,10 @@ void f_save_as_click(FormLogic& m);
 void load_tour(FormLogic& m);
 // "Ouvrir": Reset, then load_tour.
 void f_open_click(FormLogic& m);
+// "Ouvrir" with the file named instead of chosen in the dialog (a file given
+// to the program when it starts): Reset, then read and replay name as
+// load_tour does with the name chosen, failures reported the same way.
+void f_open_named(FormLogic& m, const std::string& name);
 
 // The messages shown when a file cannot be written or read, naming the file.
 std::string save_error_message(const std::string& name, const std::string& reason);

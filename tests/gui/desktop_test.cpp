@@ -8,11 +8,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
 #include <locale>
 
+#include "gui/command_line.h"
 #include "gui_support.h"
 
 using namespace pdc;
@@ -83,6 +85,10 @@ private slots:
     void grabbedTextBoxIsStillRefreshed();
     void sliderReleasedOutsideIsNoClick();
     void fileDialogTextsInFrench();
+    void commandLine_data();
+    void commandLine();
+    void programAnswersItsCommandLine_data();
+    void programAnswersItsCommandLine();
 };
 
 void DesktopTest::sameRunInEveryLocale_data() {
@@ -257,6 +263,81 @@ void DesktopTest::fileDialogTextsInFrench() {
     QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("Dossier"));
     // What Qt's own catalogue translates stays its own.
     QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Ouvrir"));
+}
+
+void DesktopTest::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("file");  // "<none>" when no file is to be opened
+    QTest::addColumn<QString>("message");
+    using A = StartArguments::Action;
+    const QString none = QStringLiteral("<none>");
+    QTest::newRow("nothing") << QStringList{} << int(A::Run) << none << QString();
+    // What the desktop entry passes (%f).
+    QTest::newRow("a file") << QStringList{"/tmp/t.pcv"} << int(A::Run) << "/tmp/t.pcv"
+                            << QString();
+    QTest::newRow("after --") << QStringList{"--", "-x.pcv"} << int(A::Run) << "-x.pcv"
+                              << QString();
+    QTest::newRow("- is a name") << QStringList{"-"} << int(A::Run) << "-" << QString();
+    QTest::newRow("empty name") << QStringList{""} << int(A::Run) << "" << QString();
+    QTest::newRow("--help") << QStringList{"a.pcv", "-h"} << int(A::Help) << none << QString();
+    QTest::newRow("--version after a fault")
+        << QStringList{"--bogus", "a", "b", "--version"} << int(A::Version) << none << QString();
+    QTest::newRow("--help as a name")
+        << QStringList{"--", "--help"} << int(A::Run) << "--help" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus", "a.pcv"} << int(A::Refuse) << none
+                                    << QStringLiteral("option inconnue « --bogus »");
+    QTest::newRow("two files") << QStringList{"a.pcv", "b.pcv"} << int(A::Refuse) << none
+                               << QStringLiteral(
+                                      "un seul fichier à la fois (« b.pcv » est de trop)");
+}
+
+void DesktopTest::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const StartArguments start = parse_start_arguments(arguments);
+    QCOMPARE(int(start.action), action);
+    QCOMPARE(start.file.value_or(QStringLiteral("<none>")), file);
+    QCOMPARE(start.message, message);
+}
+
+void DesktopTest::programAnswersItsCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << start_usage() << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << start_version() << QString();
+    // Qt's own options are no fault; the window does not open.
+    QTest::newRow("unknown option")
+        << QStringList{"-platform", "offscreen", "--bogus"} << 2 << QString()
+        << QStringLiteral("parcours: option inconnue « --bogus » ; voir « parcours --help »\n");
+}
+
+void DesktopTest::programAnswersItsCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess program;
+    // --help and --version answer without any display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A runtime folder of its own, so that Qt has nothing to say about it.
+    const QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PARCOURS_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), code);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
 }
 
 int run_desktop_tests(int argc, char** argv) {

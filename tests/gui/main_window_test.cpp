@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -100,8 +102,11 @@ private slots:
     void refreshPaintsAtOnce();
     void textRefreshSkipsUnchangedText();
     void textBoxShowsWhatItDraws();
+    void focusFrameGoesWithFocus_data();
+    void focusFrameGoesWithFocus();
     void saveThenOpen();
     void openCancelledAndUnreadable();
+    void openFileNamedAtStart();
     void fileDialogSettings();
     void fileErrorBox();
     void quitAndCloseBox();
@@ -552,6 +557,40 @@ void MainWindowTest::textBoxShowsWhatItDraws() {
     QVERIFY(box->paintsNatively());
 }
 
+void MainWindowTest::focusFrameGoesWithFocus_data() {
+    QTest::addColumn<bool>("by_tab");
+    QTest::newRow("Tab") << true;
+    QTest::newRow("click on a list") << false;
+}
+
+void MainWindowTest::focusFrameGoesWithFocus() {
+    QFETCH(bool, by_tab);
+    Window w;
+    w.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.form));
+    auto* box = qobject_cast<TextBoxEdit*>(w.edit("Text2"));
+    const qreal ratio = w.form.devicePixelRatio();
+    const QRect where(box->mapTo(&w.form, QPoint(0, 0)) * ratio, box->size() * ratio);
+    const auto on_screen = [&] {
+        const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
+        return shot.copy(where).convertToFormat(QImage::Format_RGB32);
+    };
+    // Typed into, then left at once: the box's last paint with the focus
+    // (frame, cursor) is still queued when the focus goes.
+    click(box);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_4);
+    if (by_tab)
+        QTest::keyClick(box, Qt::Key_Tab);
+    else
+        click(w.list("init_colonne"));
+    QVERIFY(!box->hasFocus());
+    QTRY_COMPARE(on_screen(), box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // And it stays so once everything pending has been handled.
+    QTest::qWait(50);
+    QCOMPARE(on_screen(), box->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 void MainWindowTest::saveThenOpen() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -602,6 +641,64 @@ void MainWindowTest::openCancelledAndUnreadable() {
     QCOMPARE(w.errors.size(), std::size_t(1));
     QVERIFY2(w.errors.front().contains(QStringLiteral("tour.pcv")), qPrintable(w.errors.front()));
     QVERIFY(w.pauses.empty());
+}
+
+void MainWindowTest::openFileNamedAtStart() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("tour.pcv");
+    {
+        Window saver;
+        saver.typeTarget("40");
+        click(&saver.square(10));
+        click(saver.button("Command1"));
+        saver.file_answers.push_back(QFile::encodeName(name).toStdString());
+        saver.action("f_save_as")->trigger();
+        QVERIFY(QFile::exists(name));
+    }
+    const auto texts = [](const Window& w) {
+        QStringList all;
+        for (const char* box : {"Text1", "Text2", "Text3", "Text4", "temps"})
+            all << w.edit(box)->text();
+        return all;
+    };
+    const QString missing = dir.filePath("missing.pcv");
+
+    // The same file, and a file that is not there, through "Ouvrir"...
+    Window dialog;
+    click(dialog.button("Command1"));
+    dialog.file_answers.push_back(QFile::encodeName(name).toStdString());
+    dialog.action("f_open")->trigger();
+    const QStringList dialog_texts = texts(dialog);
+    const QStringList dialog_tour = dialog.captions();
+    dialog.file_answers.push_back(QFile::encodeName(missing).toStdString());
+    dialog.action("f_open")->trigger();
+
+    // ...and named to the window, after a run: the same replay on a board
+    // that Reset has emptied, without a dialog.
+    Window named;
+    click(named.button("Command1"));
+    named.form.openFile(name);
+    QVERIFY(named.file_requests.empty());
+    QVERIFY(named.errors.empty());
+    QCOMPARE(named.captions(), dialog_tour);
+    QCOMPARE(texts(named), dialog_texts);
+    QCOMPARE(named.pauses, std::vector<int>(dialog.pauses.begin(), dialog.pauses.begin() + 64));
+    QCOMPARE(selected(named.list("init_colonne")), QStringLiteral("C"));
+    QCOMPARE(named.form.module().avance, 0.0);
+    for (int n = 0; n < kSquares; ++n) QCOMPARE(named.form.module().cases[n].free, kTrue);
+    // The dialog offers it next, by its full name, also when it was named
+    // relative to the working folder.
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    named.form.openFile(QStringLiteral("tour.pcv"));
+    QDir::setCurrent(here);
+    QCOMPARE(named.form.lastFileName(), QFileInfo(name).absoluteFilePath());
+
+    named.form.openFile(missing);
+    QCOMPARE(named.errors, dialog.errors);
+    QVERIFY(named.captions().join(QString()).isEmpty());
+    QCOMPARE(named.pauses.size(), std::size_t(128));
 }
 
 void MainWindowTest::fileDialogSettings() {
