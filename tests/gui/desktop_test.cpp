@@ -6,9 +6,11 @@
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
@@ -89,6 +91,7 @@ private slots:
     void commandLine();
     void programAnswersItsCommandLine_data();
     void programAnswersItsCommandLine();
+    void manPageNamesEveryOptionOfTheHelp();
 };
 
 void DesktopTest::sameRunInEveryLocale_data() {
@@ -343,6 +346,28 @@ void DesktopTest::programAnswersItsCommandLine() {
 int run_desktop_tests(int argc, char** argv) {
     DesktopTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void DesktopTest::manPageNamesEveryOptionOfTheHelp() {
+    QFile file(QStringLiteral(PARCOURS_MAN_PAGE));
+    QVERIFY2(file.open(QIODevice::ReadOnly), PARCOURS_MAN_PAGE);
+    const QString man = QString::fromUtf8(file.readAll());
+    // Each option of the usage text, written with roff's minus signs.
+    const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
+    int options = 0;
+    for (auto it = option.globalMatch(start_usage()); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (name == QStringLiteral("-platform") || name == QStringLiteral("-style") ||
+            name == QStringLiteral("-display"))
+            continue;  // Qt's own, told as a group
+        ++options;
+        QString roff = name;
+        roff.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+        QVERIFY2(man.contains(roff), qPrintable(name));
+    }
+    QCOMPARE(options, 3);
+    for (const char* status : {"0", "1", "2"})
+        QVERIFY2(man.contains(QStringLiteral(".TP\n.B %1\n").arg(QLatin1String(status))), status);
 }
 
 #include "desktop_test.moc"
