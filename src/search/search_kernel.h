@@ -24,9 +24,9 @@
 #include <cstdint>
 
 #include "board/module1.h"
+#include "search/plain_walk.h"
 #include "search/search_sink.h"
 #include "search/search_tour.h"
-#include "search/plain_walk.h"
 
 namespace pdc {
 
