@@ -67,6 +67,10 @@ template <class Rows, class Report>
     int watch = report.watch();
     std::uint64_t quiet_below = report.quiet_below();
     plain::Stop stop = plain::Stop::Limit;
+    constexpr bool kLive = step::draws_live<Report>;
+    const auto given_up = [&](int h) {
+        if constexpr (kLive) report.cleared(rows.square_of(h));
+    };
 
     for (;;) {
         if (avance >= quiet_below) [[unlikely]] {
@@ -80,6 +84,7 @@ template <class Rows, class Report>
             const step::Move m = step::take(s, w, taken);
             w.accepted[s.h] = m.n;
             step::enter<kSquares>(s, w, rows, m.n, taken, rows.moves(m.n));
+            if constexpr (kLive) report.shown(rows.square_of(m.n), s.depth);
             lonely = lonely_of(rows, m.n, s.free, s.square_free);
             w.lonely_at[s.depth] = lonely;
             if (s.depth >= watch) [[unlikely]] {
@@ -95,7 +100,7 @@ template <class Rows, class Report>
             // destination. Then the walk back.
             const std::uint64_t cand = s.avail & s.free;
             if (cand != 0) w.destination[s.h] = plain::highest(cand);
-            if (!step::walk_back<kSquares>(s, w, rows, recule)) [[unlikely]] {
+            if (!step::walk_back<kSquares>(s, w, rows, recule, given_up)) [[unlikely]] {
                 stop = plain::Stop::Exhausted;
                 break;
             }

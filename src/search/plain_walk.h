@@ -69,6 +69,7 @@ struct KnightRows {
     static constexpr bool kNumbered = false;
     std::uint64_t moves(int n) const { return kKnight.moves[n]; }
     std::uint64_t square_bit(int n) const { return bit(n); }
+    int square_of(int n) const { return n; }
 };
 
 // Rows that are ascending in a numbering of the squares: bit r is the square
@@ -82,6 +83,7 @@ struct NumberedRows {
     std::int8_t number[64];         // the number of square n
     std::uint64_t moves(int r) const { return row[r]; }
     std::uint64_t square_bit(int r) const { return square_bits[r]; }
+    int square_of(int r) const { return square[r]; }
 };
 
 // A square is its number with NumberedRows: every square below (the head,
@@ -127,11 +129,15 @@ enum class Stop { Target, Exhausted, Limit };
 //                                at or above quiet_below(); may come twice
 //                                for one iteration and then does nothing
 //                                the second time; false stops the walk
-//                                there, as the limit would.
+//                                there, as the limit would;
+// and, when it draws live (kDrawsLive):
+//   shown(square, step)          a square entered, as a board square;
+//   cleared(square)              a square given up.
 //
 // A move onto a square with no free neighbour is settled at once when nothing
 // needs reporting: the next attempt fails there and the knight comes straight
-// back, two attempts and one step back. Unlike the search with the dead-end
+// back, two attempts and one step back (never when drawing live: the square
+// is shown and cleared). Unlike the search with the dead-end
 // test the loop keeps its jumps: a step forward and the walk back are cheap
 // enough that the processor's guesses pay.
 template <class Rows, class Report>
@@ -145,6 +151,10 @@ template <class Rows, class Report>
     int watch = report.watch();
     std::uint64_t quiet_below = report.quiet_below();
     Stop stop = Stop::Limit;
+    constexpr bool kLive = step::draws_live<Report>;
+    const auto given_up = [&](int h) {
+        if constexpr (kLive) report.cleared(rows.square_of(h));
+    };
 
     for (;;) {
         // The end of the iteration before, and the limit, are looked at only
@@ -160,7 +170,8 @@ template <class Rows, class Report>
             const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
             const step::Move m = step::take(s, w, taken);
             const std::uint64_t next_row = rows.moves(m.n);
-            if (((next_row & s.free) == 0) & (s.depth + 1 < watch) & (avance < quiet_below)) {
+            if (!kLive &&
+                ((next_row & s.free) == 0) & (s.depth + 1 < watch) & (avance < quiet_below)) {
                 // A dead end: the attempt from n fails, n is freed again and
                 // the knight steps back onto h.
                 ++avance;
@@ -170,6 +181,7 @@ template <class Rows, class Report>
                 // h has no slot left either: it is given up in turn.
             } else {
                 step::enter<false>(s, w, rows, m.n, taken, next_row);
+                if constexpr (kLive) report.shown(rows.square_of(m.n), s.depth);
                 if (s.depth >= watch) [[unlikely]] {
                     if (report.moved_to(s.depth, avance)) {
                         stop = Stop::Target;
@@ -183,7 +195,7 @@ template <class Rows, class Report>
         }
         // The walk back: free the head and step back (blocage) until a square
         // with a slot left.
-        if (!step::walk_back<false>(s, w, rows, recule)) [[unlikely]] {
+        if (!step::walk_back<false>(s, w, rows, recule, given_up)) [[unlikely]] {
             stop = Stop::Exhausted;
             break;
         }

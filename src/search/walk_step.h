@@ -23,6 +23,9 @@
 //   walk_back the two in turn until a square with a slot left.
 // The walks stop when the step before is not a square of the board (the start
 // of a run, or the root of a subtree, has -1 before it).
+//
+// A report that draws the squares as the knight moves (kDrawsLive) is told of
+// each square entered and each square given up; the others compile to nothing.
 
 #include <cstdint>
 
@@ -36,6 +39,16 @@ struct Head {
     int h = 0;
     int depth = 0;
     std::uint64_t avail = 0;  // the head's slots still to try
+};
+
+template <class Report>
+inline constexpr bool draws_live = requires {
+    requires Report::kDrawsLive;
+};
+
+// Told nothing of the squares given up.
+struct Quiet {
+    void operator()(int) const {}
 };
 
 // What take leaves for the move: the new square and the slots left at h.
@@ -67,9 +80,10 @@ template <bool Squares, class Rows, class S, class W>
     s.avail = row;
 }
 
-// False when the step before is not on the board.
-template <bool Squares, class Rows, class S, class W>
-[[gnu::always_inline]] inline bool give_up(S& s, const W& w, const Rows& rows) {
+// False when the step before is not on the board. left(h) is called first.
+template <bool Squares, class Rows, class S, class W, class Left = Quiet>
+[[gnu::always_inline]] inline bool give_up(S& s, const W& w, const Rows& rows, Left left = {}) {
+    left(s.h);
     s.free |= std::uint64_t{1} << s.h;
     if constexpr (Squares) s.square_free |= rows.square_bit(s.h);
     --s.depth;
@@ -87,11 +101,11 @@ template <class S, class W>
 
 // Gives the head up, and every square it steps back onto with no slot left;
 // false when the walk goes back past its start.
-template <bool Squares, class Rows, class S, class W>
+template <bool Squares, class Rows, class S, class W, class Left = Quiet>
 [[gnu::always_inline]] inline bool walk_back(S& s, const W& w, const Rows& rows,
-                                             std::uint64_t& recule) {
+                                             std::uint64_t& recule, Left left = {}) {
     do {
-        if (!give_up<Squares>(s, w, rows)) [[unlikely]]
+        if (!give_up<Squares>(s, w, rows, left)) [[unlikely]]
             return false;
     } while (!back_onto(s, w, recule));
     return true;
