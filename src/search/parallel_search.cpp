@@ -258,8 +258,12 @@ bool SearchPool::work_once(plain::Walk& scratch) {
     } while (!next_claim_.v.compare_exchange_weak(seq, seq + 1, std::memory_order_acq_rel));
     Slot& s = slot(seq);
     work(seq, s, scratch);
-    s.done.store(1, std::memory_order_release);
-    // This thread may be asleep on it, waiting to take it next.
+    // This thread may be asleep on it, waiting to take it next. The store is
+    // sequentially consistent, not only a release: notify_one looks whether
+    // anyone waits before it wakes, and that look must not be made before the
+    // store is seen, or a waiter that has just looked at done sleeps for ever
+    // (the standard library of GCC 12 puts no fence between the two).
+    s.done.store(1, std::memory_order_seq_cst);
     s.done.notify_one();
     return true;
 }
