@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -387,6 +388,75 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
             ASSERT_EQ(r.cases[static_cast<std::size_t>(r.path[static_cast<std::size_t>(k)])].index,
                       k + 1)
                 << where;
+    }
+}
+
+namespace {
+// A sink that draws: keeps the step shown on each square, and checks that a
+// square is shown only while free and cleared only while shown.
+struct DrawnBoard final : SearchSink {
+    std::array<int, 64> step{};  // 0: nothing shown
+    int shown = 0;
+    std::uint64_t moves = 0;  // squares shown in all
+    bool consistent = true;   // every highest step came with that many squares drawn
+    bool draws_live() const override { return true; }
+    void square_shown(int n, int s) override {
+        if (step[static_cast<std::size_t>(n)] != 0) consistent = false;
+        step[static_cast<std::size_t>(n)] = s;
+        ++shown;
+        ++moves;
+    }
+    void square_cleared(int n) override {
+        if (step[static_cast<std::size_t>(n)] == 0) consistent = false;
+        step[static_cast<std::size_t>(n)] = 0;
+        --shown;
+    }
+    void new_highest(int s) override {
+        // The start square is drawn by the caller, not by the run.
+        if (shown != s - 1) consistent = false;
+    }
+    bool tick(std::uint64_t) override { return true; }
+};
+}  // namespace
+
+TEST(SearchSink, ALiveRunDrawsExactlyThePathAsItGoes) {
+    // Long enough runs for dead ends, walks back and refused moves, ended by
+    // the target or by the limit; with the ordering the walk runs on numbers,
+    // drawn as board squares.
+    for (bool detection : {false, true}) {
+        for (bool ordering : {false, true}) {
+            for (int start : {0, 27, 50}) {
+                const std::string where = "detection " + std::to_string(detection) + " ordering " +
+                                          std::to_string(ordering) + " start " +
+                                          std::to_string(start);
+                auto form = board_from(start, detection, ordering);
+                const SearchInput in{.start = start,
+                                     .target = 64,
+                                     .detect = detection,
+                                     .max_attempts = 30000,
+                                     .max_index = 1};
+                DrawnBoard drawn;
+                const RunResult r = run_search(form->engine.cases, form->engine.nb, in, drawn);
+                StopAtTick quiet;
+                quiet.stop_at = kNoAttemptLimit;
+                const RunResult q = run_search(form->engine.cases, form->engine.nb, in, quiet);
+                EXPECT_TRUE(drawn.consistent) << where;
+                // Every move forward is drawn, each step back taking one off.
+                EXPECT_EQ(drawn.moves, static_cast<std::uint64_t>(r.length - 1) + r.recule)
+                    << where;
+                EXPECT_EQ(r.avance, q.avance) << where;
+                EXPECT_EQ(r.recule, q.recule) << where;
+                for (std::size_t n = 0; n < 64; ++n) {
+                    const CcaseNB& sq = r.cases[n];
+                    const bool drawn_by_run = sq.free == kFalse && static_cast<int>(n) != start;
+                    EXPECT_EQ(drawn.step[n], drawn_by_run ? sq.index : 0) << where << " " << n;
+                    EXPECT_EQ(sq.index, q.cases[n].index) << where << " " << n;
+                    EXPECT_EQ(sq.destination, q.cases[n].destination) << where << " " << n;
+                    EXPECT_EQ(sq.contrainte, q.cases[n].contrainte) << where << " " << n;
+                    EXPECT_EQ(sq.nborigine, q.cases[n].nborigine) << where << " " << n;
+                }
+            }
+        }
     }
 }
 

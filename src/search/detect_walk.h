@@ -59,17 +59,19 @@ inline std::uint64_t passing(std::uint64_t avail, std::uint64_t free, std::uint6
 template <class Rows, class Report>
 [[gnu::always_inline]] inline plain::Stop walk(plain::Walk& w, const Rows& rows, Report& report,
                                                std::uint64_t max_attempts) {
-    std::uint64_t free = w.free;
-    std::uint64_t free_squares = w.square_free;
-    int h = w.h;
-    int depth = w.depth;
-    std::uint64_t avail = w.avail;
+    constexpr bool kSquares = Rows::kNumbered;
+    step::Head s{
+        .free = w.free, .square_free = w.square_free, .h = w.h, .depth = w.depth, .avail = w.avail};
     std::uint64_t lonely = w.lonely;
     std::uint64_t avance = w.avance;
     std::uint64_t recule = w.recule;
     int watch = report.watch();
     std::uint64_t quiet_below = report.quiet_below();
     plain::Stop stop = plain::Stop::Limit;
+    constexpr bool kLive = step::draws_live<Report>;
+    const auto given_up = [&](int h) {
+        if constexpr (kLive) report.cleared(rows.square_of(h));
+    };
 
     for (;;) {
         if (avance >= quiet_below) [[unlikely]] {
@@ -78,24 +80,16 @@ template <class Rows, class Report>
             if (avance >= max_attempts) break;
         }
         ++avance;
-        const std::uint64_t taken = passing(avail, free, lonely);
+        const std::uint64_t taken = passing(s.avail, s.free, lonely);
         if (taken != 0) {
-            const int n = lowest(taken);
-            w.destination[h] = n;
-            w.accepted[h] = n;
-            w.rest[depth] = avail & ~((taken << 1) - 1);
-            w.origine[n] = h;
-            w.index[n] = depth + 1;
-            free &= ~taken;
-            if constexpr (Rows::kNumbered) free_squares &= ~rows.square_bit(n);
-            ++depth;
-            w.path[depth] = n;
-            h = n;
-            avail = rows.moves(n);
-            lonely = lonely_of(rows, n, free, free_squares);
-            w.lonely_at[depth] = lonely;
-            if (depth >= watch) [[unlikely]] {
-                if (report.moved_to(depth, avance)) {
+            const step::Move m = step::take(s, w, taken);
+            w.accepted[s.h] = m.n;
+            step::enter<kSquares>(s, w, rows, m.n, taken, rows.moves(m.n));
+            if constexpr (kLive) report.shown(rows.square_of(m.n), s.depth);
+            lonely = lonely_of(rows, m.n, s.free, s.square_free);
+            w.lonely_at[s.depth] = lonely;
+            if (s.depth >= watch) [[unlikely]] {
+                if (report.moved_to(s.depth, avance)) {
                     stop = plain::Stop::Target;
                     break;
                 }
@@ -105,30 +99,20 @@ template <class Rows, class Report>
         } else {
             // Every candidate refused: the last one tried stays as the
             // destination. Then the walk back.
-            const std::uint64_t cand = avail & free;
-            if (cand != 0) w.destination[h] = plain::highest(cand);
-            do {
-                free |= bit(h);
-                if constexpr (Rows::kNumbered) free_squares |= rows.square_bit(h);
-                --depth;
-                h = w.path[depth];
-                if (static_cast<unsigned>(h) >= 64u) [[unlikely]]
-                    break;
-                ++recule;
-                avail = w.rest[depth];
-            } while (avail == 0);
-            if (static_cast<unsigned>(h) >= 64u) [[unlikely]] {
+            const std::uint64_t cand = s.avail & s.free;
+            if (cand != 0) w.destination[s.h] = plain::highest(cand);
+            if (!step::walk_back<kSquares>(s, w, rows, recule, given_up)) [[unlikely]] {
                 stop = plain::Stop::Exhausted;
                 break;
             }
-            lonely = w.lonely_at[depth];
+            lonely = w.lonely_at[s.depth];
         }
     }
-    w.free = free;
-    w.square_free = free_squares;
-    w.h = h;
-    w.depth = depth;
-    w.avail = avail;
+    w.free = s.free;
+    w.square_free = s.square_free;
+    w.h = s.h;
+    w.depth = s.depth;
+    w.avail = s.avail;
     w.lonely = lonely;
     w.avance = avance;
     w.recule = recule;

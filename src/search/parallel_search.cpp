@@ -83,24 +83,16 @@ struct SearchPool::Skeleton {
     std::uint64_t move_stamp[64]{};
     std::uint64_t accept_stamp[64]{};
 
-    Skeleton(const Rows& r, const plain::Walk& from, bool step_back)
-        : rows(&r), w(from), back(step_back) {}
+    Skeleton(const Rows& r, const plain::Walk& from, bool due_back)
+        : rows(&r), w(from), back(due_back) {}
 
     // Walks on to the next subtree and describes it in s; false when the walk
     // went back past its start (the gap then holds the last counts).
     bool next(int split, Slot& s) {
         s.gap_avance = 0;
         s.gap_recule = 0;
+        if (back && !step_back(s.gap_recule)) return false;
         for (;;) {
-            if (back) {
-                ++s.gap_recule;
-                w.avail = w.rest[w.depth];
-                if (w.avail == 0) {
-                    if (!give_up_head()) return false;
-                    continue;
-                }
-                back = false;
-            }
             ++s.gap_avance;
             const std::uint64_t cand = w.avail & w.free;
             std::uint64_t taken = 0;
@@ -114,39 +106,28 @@ struct SearchPool::Skeleton {
                     w.destination[w.h] = plain::highest(cand);
                     move_stamp[w.h] = handed_out;
                 }
-                if (!give_up_head()) return false;
-                back = true;
+                if (!step::walk_back<true>(w, w, *rows, s.gap_recule)) return false;
                 continue;
             }
-            const int n = plain::lowest(taken);
-            w.destination[w.h] = n;
+            const step::Move m = step::take(w, w, taken);
             move_stamp[w.h] = handed_out;
             if constexpr (Detect) {
-                w.accepted[w.h] = n;
+                w.accepted[w.h] = m.n;
                 accept_stamp[w.h] = handed_out;
             }
-            w.rest[w.depth] = w.avail & ~((taken << 1) - 1);
-            w.origine[n] = w.h;
-            w.index[n] = w.depth + 1;
-            entry_stamp[n] = handed_out;
-            const std::uint64_t square = rows->square_bit(n);
+            entry_stamp[m.n] = handed_out;
             if (w.depth + 1 == split) {
-                s.root = n;
+                s.root = m.n;
                 s.free = w.free & ~taken;
-                s.square_free = w.square_free & ~square;
+                s.square_free = w.square_free & ~rows->square_bit(m.n);
                 ++handed_out;
                 // Taken to fail: the root stays free and the head steps back.
                 back = true;
                 return true;
             }
-            w.free &= ~taken;
-            w.square_free &= ~square;
-            w.h = n;
-            ++w.depth;
-            w.path[w.depth] = n;
-            w.avail = rows->moves(n);
+            step::enter<true>(w, w, *rows, m.n, taken, rows->moves(m.n));
             if constexpr (Detect)
-                w.lonely_at[w.depth] = detect::lonely_of(*rows, n, w.free, w.square_free);
+                w.lonely_at[w.depth] = detect::lonely_of(*rows, m.n, w.free, w.square_free);
         }
     }
 
@@ -154,26 +135,17 @@ struct SearchPool::Skeleton {
     // walk holds at the top of its next iteration; false when that goes back
     // past the start.
     bool settle_back() {
-        while (back) {
-            ++w.recule;
-            w.avail = w.rest[w.depth];
-            if (w.avail != 0) {
-                back = false;
-            } else if (!give_up_head()) {
-                return false;
-            }
-        }
+        if (back && !step_back(w.recule)) return false;
         if constexpr (Detect) w.lonely = w.lonely_at[w.depth];
         return true;
     }
 
 private:
-    bool give_up_head() {
-        w.free |= bit(w.h);
-        w.square_free |= rows->square_bit(w.h);
-        --w.depth;
-        w.h = w.path[w.depth];
-        return static_cast<unsigned>(w.h) < 64u;
+    // The step back onto the head that is due, counted in recule, and the
+    // walk back on from there if the head has no slot left.
+    bool step_back(std::uint64_t& recule) {
+        back = false;
+        return step::back_onto(w, w, recule) || step::walk_back<true>(w, w, *rows, recule);
     }
 };
 
@@ -286,8 +258,12 @@ bool SearchPool::work_once(plain::Walk& scratch) {
     } while (!next_claim_.v.compare_exchange_weak(seq, seq + 1, std::memory_order_acq_rel));
     Slot& s = slot(seq);
     work(seq, s, scratch);
-    s.done.store(1, std::memory_order_release);
-    // This thread may be asleep on it, waiting to take it next.
+    // This thread may be asleep on it, waiting to take it next. The store is
+    // sequentially consistent, not only a release: notify_one looks whether
+    // anyone waits before it wakes, and that look must not be made before the
+    // store is seen, or a waiter that has just looked at done sleeps for ever
+    // (the standard library of GCC 12 puts no fence between the two).
+    s.done.store(1, std::memory_order_seq_cst);
     s.done.notify_one();
     return true;
 }

@@ -25,6 +25,8 @@
 
 #include <cstdint>
 
+#include "search/walk_step.h"
+
 namespace pdc::plain {
 
 // The knight moves from the squares of b, computed with shifts: the fastest
@@ -67,6 +69,7 @@ struct KnightRows {
     static constexpr bool kNumbered = false;
     std::uint64_t moves(int n) const { return kKnight.moves[n]; }
     std::uint64_t square_bit(int n) const { return bit(n); }
+    int square_of(int n) const { return n; }
 };
 
 // Rows that are ascending in a numbering of the squares: bit r is the square
@@ -80,6 +83,7 @@ struct NumberedRows {
     std::int8_t number[64];         // the number of square n
     std::uint64_t moves(int r) const { return row[r]; }
     std::uint64_t square_bit(int r) const { return square_bits[r]; }
+    int square_of(int r) const { return square[r]; }
 };
 
 // A square is its number with NumberedRows: every square below (the head,
@@ -125,20 +129,21 @@ enum class Stop { Target, Exhausted, Limit };
 //                                at or above quiet_below(); may come twice
 //                                for one iteration and then does nothing
 //                                the second time; false stops the walk
-//                                there, as the limit would.
+//                                there, as the limit would;
+// and, when it draws live (kDrawsLive):
+//   shown(square, step)          a square entered, as a board square;
+//   cleared(square)              a square given up.
 //
 // A move onto a square with no free neighbour is settled at once when nothing
 // needs reporting: the next attempt fails there and the knight comes straight
-// back, two attempts and one step back. Unlike the search with the dead-end
+// back, two attempts and one step back (never when drawing live: the square
+// is shown and cleared). Unlike the search with the dead-end
 // test the loop keeps its jumps: a step forward and the walk back are cheap
 // enough that the processor's guesses pay.
 template <class Rows, class Report>
 [[gnu::always_inline]] inline Stop walk(Walk& w, const Rows& rows, Report& report,
                                         std::uint64_t max_attempts) {
-    std::uint64_t free = w.free;
-    int h = w.h;
-    int depth = w.depth;
-    std::uint64_t avail = w.avail;
+    step::Head s{.free = w.free, .h = w.h, .depth = w.depth, .avail = w.avail};
     std::uint64_t avance = w.avance;
     std::uint64_t recule = w.recule;
     // Read once and after each report: the stores into the walk's arrays
@@ -146,6 +151,10 @@ template <class Rows, class Report>
     int watch = report.watch();
     std::uint64_t quiet_below = report.quiet_below();
     Stop stop = Stop::Limit;
+    constexpr bool kLive = step::draws_live<Report>;
+    const auto given_up = [&](int h) {
+        if constexpr (kLive) report.cleared(rows.square_of(h));
+    };
 
     for (;;) {
         // The end of the iteration before, and the limit, are looked at only
@@ -156,32 +165,25 @@ template <class Rows, class Report>
             if (avance >= max_attempts) break;
         }
         ++avance;
-        const std::uint64_t cand = avail & free;
+        const std::uint64_t cand = s.avail & s.free;
         if (cand != 0) {
             const std::uint64_t taken = cand & (std::uint64_t{0} - cand);
-            const int n = lowest(taken);
-            const std::uint64_t left = avail & ~((taken << 1) - 1);
-            w.destination[h] = n;
-            w.rest[depth] = left;
-            w.origine[n] = h;
-            w.index[n] = depth + 1;
-            const std::uint64_t next_row = rows.moves(n);
-            if (((next_row & free) == 0) & (depth + 1 < watch) & (avance < quiet_below)) {
+            const step::Move m = step::take(s, w, taken);
+            const std::uint64_t next_row = rows.moves(m.n);
+            if (!kLive &&
+                ((next_row & s.free) == 0) & (s.depth + 1 < watch) & (avance < quiet_below)) {
                 // A dead end: the attempt from n fails, n is freed again and
                 // the knight steps back onto h.
                 ++avance;
                 ++recule;
-                avail = left;
-                if (left != 0) continue;
+                s.avail = m.left;
+                if (m.left != 0) continue;
                 // h has no slot left either: it is given up in turn.
             } else {
-                free &= ~taken;
-                ++depth;
-                w.path[depth] = n;
-                h = n;
-                avail = next_row;
-                if (depth >= watch) [[unlikely]] {
-                    if (report.moved_to(depth, avance)) {
+                step::enter<false>(s, w, rows, m.n, taken, next_row);
+                if constexpr (kLive) report.shown(rows.square_of(m.n), s.depth);
+                if (s.depth >= watch) [[unlikely]] {
+                    if (report.moved_to(s.depth, avance)) {
                         stop = Stop::Target;
                         break;
                     }
@@ -193,24 +195,15 @@ template <class Rows, class Report>
         }
         // The walk back: free the head and step back (blocage) until a square
         // with a slot left.
-        do {
-            free |= std::uint64_t{1} << h;
-            --depth;
-            h = w.path[depth];
-            if (static_cast<unsigned>(h) >= 64u) [[unlikely]]
-                break;
-            ++recule;
-            avail = w.rest[depth];
-        } while (avail == 0);
-        if (static_cast<unsigned>(h) >= 64u) [[unlikely]] {
+        if (!step::walk_back<false>(s, w, rows, recule, given_up)) [[unlikely]] {
             stop = Stop::Exhausted;
             break;
         }
     }
-    w.free = free;
-    w.h = h;
-    w.depth = depth;
-    w.avail = avail;
+    w.free = s.free;
+    w.h = s.h;
+    w.depth = s.depth;
+    w.avail = s.avail;
     w.avance = avance;
     w.recule = recule;
     return stop;

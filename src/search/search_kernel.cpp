@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "form/convert.h"
 #include "search/detect_walk.h"
@@ -25,6 +26,21 @@ inline bool on_board(int n) {
 
 using plain::bit;
 using plain::knight_moves;
+
+// The reports of a run that draws the squares as the knight moves: those of
+// every run, and each square entered or given up.
+class LiveProgress : public Progress {
+public:
+    static constexpr bool kDrawsLive = true;
+    LiveProgress(SearchSink& sink, int target, std::uint64_t avance, std::uint64_t max_attempts,
+                 int max_index)
+        : Progress(sink, target, avance, max_attempts, max_index), sink_(sink) {}
+    void shown(int n, int step) { sink_.square_shown(n, step); }
+    void cleared(int n) { sink_.square_cleared(n); }
+
+private:
+    SearchSink& sink_;
+};
 }  // namespace
 
 SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
@@ -161,47 +177,41 @@ void SearchKernel::unload(const plain::Walk& w, bool detect) {
     }
 }
 
-// The plain search on bitboards: see plain_walk.h. A long run is shared out
-// over the helper threads, if there are any.
-SearchKernel::Outcome SearchKernel::run_plain(const SearchInput& in, SearchSink& sink,
-                                              SearchPool* pool) {
-    return run_walk(in, sink, pool, false);
-}
-
-// The search with the dead-end test on bitboards: see detect_walk.h. Shared
-// out as the plain search is.
-SearchKernel::Outcome SearchKernel::run_detect(const SearchInput& in, SearchSink& sink,
-                                               SearchPool* pool) {
-    return run_walk(in, sink, pool, true);
-}
-
+// The plain search on bitboards (plain_walk.h), or the one with the dead-end
+// test (detect_walk.h). A long run that draws nothing live is shared out over
+// the helper threads, if there are any.
+template <bool Detect, bool Live>
 SearchKernel::Outcome SearchKernel::run_walk(const SearchInput& in, SearchSink& sink,
-                                             SearchPool* pool, bool detect) {
+                                             SearchPool* pool) {
     Outcome out;
     const int target = in.target;
     const std::uint64_t max_attempts = in.max_attempts;
-    Progress progress(sink, target, in.avance, max_attempts, in.max_index);
+    std::conditional_t<Live, LiveProgress, Progress> progress(sink, target, in.avance, max_attempts,
+                                                              in.max_index);
     plain::Walk w;
-    load(w, in.start, detect);
+    load(w, in.start, Detect);
     w.avance = in.avance;
     w.recule = in.recule;
     if (w.depth < target) {
+        const auto walk = [&](const auto& rows) {
+            if constexpr (Detect) {
+                return detect::walk(w, rows, progress, max_attempts);
+            } else {
+                return plain::walk(w, rows, progress, max_attempts);
+            }
+        };
         plain::Stop stop = plain::Stop::Limit;
-        if (pool != nullptr) {
-            stop = pool->run(w, progress, target, max_attempts, in.sharing, detect,
+        if (!Live && pool != nullptr) {
+            stop = pool->run(w, progress, target, max_attempts, in.sharing, Detect,
                              numbered_ ? &numbering_ : nullptr);
-        } else if (detect) {
-            stop = numbered_ ? detect::walk(w, numbering_, progress, max_attempts)
-                             : detect::walk(w, plain::KnightRows{}, progress, max_attempts);
         } else {
-            stop = numbered_ ? plain::walk(w, numbering_, progress, max_attempts)
-                             : plain::walk(w, plain::KnightRows{}, progress, max_attempts);
+            stop = numbered_ ? walk(numbering_) : walk(plain::KnightRows{});
         }
         out.stopped_by_sink = stop == plain::Stop::Limit && progress.stop_asked();
         out.stopped_by_limit = stop == plain::Stop::Limit && !out.stopped_by_sink;
         out.start_exhausted = stop == plain::Stop::Exhausted;
     }
-    unload(w, detect);
+    unload(w, Detect);
     out.avance = w.avance;
     out.recule = w.recule;
     out.max_index = progress.max_index();
@@ -213,18 +223,16 @@ SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
     int head = in.start;
     const int target = in.target;
     const std::uint64_t max_attempts = in.max_attempts;
-    if constexpr (!Live) {
-        // The bitboard loops keep the path by step: the start's step must be
-        // one of 1 to 63.
-        if ((ascending_ || numbered_) && on_board(head) && index_[head] >= 1 &&
-            index_[head] < kSquares) {
-            if constexpr (Detect) {
-                if (counts_follow_board(head)) return run_detect(in, sink, pool);
-            } else {
-                return run_plain(in, sink, pool);
-            }
-        }
-    }
+    // The bitboard loops keep the path by step: the start's step must be one
+    // of 1 to 63. With the dead-end test they work the counts out from the
+    // free squares, which the counts must follow.
+    if ((ascending_ || numbered_) && on_board(head) && index_[head] >= 1 &&
+        index_[head] < kSquares && (!Detect || counts_follow_board(head)))
+        return run_walk<Detect, Live>(in, sink, pool);
+
+    // Rows the bitboards cannot follow (not the knight moves, or in an order
+    // no numbering of the squares makes ascending) are searched here square by
+    // square, on slots; init_board never builds such rows.
     Outcome out;
     std::uint64_t avance = in.avance;
     std::uint64_t recule = in.recule;

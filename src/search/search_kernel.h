@@ -11,15 +11,17 @@
 // form are exactly those of the square-by-square procedure.
 //
 // When the neighbour rows are the knight moves in ascending square order (the
-// accessibility ordering is off) and nothing is drawn square by square, the
-// slots of a row left after the last move are simply the neighbours above the
-// square it went to, so the loops run on bitboards alone: a head's row is one
-// word, the squares left to try at a square are one word saved when it moves.
+// accessibility ordering is off), the slots of a row left after the last move
+// are simply the neighbours above the square it went to, so the loops run on bitboards alone: a
+// head's row is one word, the squares left to try at a square are one word saved when it moves.
 // With the ordering on, every row is sorted by one key, so the same loops run
 // on a numbering of the squares in which every row is ascending again
 // (plain_walk.h). The plain search is the walk of plain_walk.h, the search
 // with the dead-end test that of detect_walk.h; either is shared out over the
-// helper threads of parallel_search.h when a run proves long.
+// helper threads of parallel_search.h when a run proves long and draws nothing
+// live. A run that draws every square makes the same walk on this thread,
+// told of each square entered and given up. Rows of any other kind are
+// searched square by square, on slots.
 
 #include <cstdint>
 
@@ -53,12 +55,11 @@ public:
     void store(Board& cases) const;
 
 private:
-    Outcome run_plain(const SearchInput& in, SearchSink& sink, SearchPool* pool);
     // True when every count is what the dead-end bookkeeping keeps between
     // two moves: the square's neighbours that are free or the head.
     bool counts_follow_board(int head) const;
-    Outcome run_detect(const SearchInput& in, SearchSink& sink, SearchPool* pool);
-    Outcome run_walk(const SearchInput& in, SearchSink& sink, SearchPool* pool, bool detect);
+    template <bool Detect, bool Live>
+    Outcome run_walk(const SearchInput& in, SearchSink& sink, SearchPool* pool);
     void number_squares();
 
     // The state of a bitboard walk from head, and the fields it leaves.
