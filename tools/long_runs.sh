@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Times the companion command's long runs to 64, one at a time, and prints a
 # line per run: start, option set, forward attempts, wall time, threads seen,
-# the load average when it began, and whether it finished.
+# processors' worth of time it got (user + system time over wall time), the
+# load average when it began, and whether it finished.
 #
 #   tools/long_runs.sh [START...]            the table's starts and all four option sets
 #   SETS="plain detection" tools/long_runs.sh c1 d1
@@ -46,21 +47,21 @@ options() {
 }
 
 out=$(mktemp)
-trap 'rm -f "$out" "$out.end"' EXIT
+trap 'rm -f "$out" "$out.end" "$out.time" "$out.err"' EXIT
 extra=()
 [ -z "${THREADS:-}" ] || extra=(--threads "$THREADS")
 
-printf '%-5s %-9s %18s %9s %7s %5s %s\n' start set avance seconds threads load result
+printf '%-5s %-9s %18s %9s %7s %6s %5s %s\n' start set avance seconds threads cores load result
 for s in "${starts[@]}"; do
   for set in "${sets[@]}"; do
     read -r -a opts <<< "$(options "$set")"
     load=$(cut -d' ' -f1 /proc/loadavg)
     (
-      t0=$(date +%s.%N)
+      TIMEFORMAT='%R %U %S'
       rc=0
-      timeout "$cap" "$cli" --start "$s" --target 64 "${opts[@]}" "${extra[@]}" --json > "$out" || rc=$?
-      t1=$(date +%s.%N)
-      echo "$rc $(echo "$t1 - $t0" | bc -l)" > "$out.end"
+      { time timeout "$cap" "$cli" --start "$s" --target 64 "${opts[@]}" "${extra[@]}" \
+        --json > "$out" 2> "$out.err" || rc=$?; } 2> "$out.time"
+      echo "$rc $(cat "$out.time")" > "$out.end"
     ) &
     pid=$!
     most=0
@@ -74,13 +75,15 @@ for s in "${starts[@]}"; do
       sleep 0.05
     done
     wait "$pid"
-    read -r rc secs < "$out.end"
+    read -r rc secs user sys < "$out.end"
+    cores=$(echo "($user + $sys) / ($secs + 0.0005)" | bc -l)
     if [ "$rc" -eq 124 ]; then
       avance=- result="not finished in ${cap} s"
     else
       avance=$(jq -r .avance "$out")
       result=$(jq -r 'if .indice_max == 64 then "done" else "no tour" end' "$out")
     fi
-    printf '%-5s %-9s %18s %9.3f %7s %5s %s\n' "$s" "$set" "$avance" "$secs" "$most" "$load" "$result"
+    printf '%-5s %-9s %18s %9.3f %7s %6.1f %5s %s\n' "$s" "$set" "$avance" "$secs" "$most" "$cores" "$load" \
+      "$result"
   done
 done
