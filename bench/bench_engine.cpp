@@ -30,6 +30,7 @@
 
 #include "alloc_counter.h"
 #include "literal_search.h"
+#include "search/thread_count.h"
 #include "ui/headless_form.h"
 
 namespace {
@@ -115,8 +116,8 @@ void engine_against_literal(benchmark::State& state, Workload w) {
     state.counters["speedup"] = ns_per(plain_one) / ns_per(engine);
     state.counters["allocs_in_search"] =
         static_cast<double>(engine.allocations) / static_cast<double>(state.iterations());
-    state.counters["threads"] = static_cast<double>(
-        w.threads != 0 ? w.threads : std::min(8u, std::thread::hardware_concurrency()));
+    state.counters["threads"] =
+        static_cast<double>(w.threads != 0 ? w.threads : pdc::default_search_threads());
 }
 
 // The same run on all the threads the program starts and on one, side by
