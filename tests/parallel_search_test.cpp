@@ -404,6 +404,8 @@ TEST(ParallelSearch, ThreadCount) {
     EXPECT_EQ(f.engine.search_threads(), 3u);
     f.engine.set_search_threads(0);
     EXPECT_EQ(f.engine.search_threads(), 1u);
+    f.engine.form_load();  // one thread, once chosen, is kept too
+    EXPECT_EQ(f.engine.search_pool(), nullptr);
 }
 
 namespace {

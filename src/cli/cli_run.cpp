@@ -42,8 +42,9 @@ Report search(const Options& o, HeadlessForm& form, const Watch& watch) {
     form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
     FormLogic& m = form.engine;
-    m.form_load();
+    // Chosen before the load, so that the threads are started once.
     if (o.threads) m.set_search_threads(*o.threads);
+    m.form_load();
     if (o.max_attempts)
         m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
     form.setText(TextBox::Text2, o.target);
@@ -178,6 +179,8 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
     HeadlessForm form;
     form.degrade = o.gradient ? 1 : 0;
+    // A replay searches nothing: no helper thread is started for it.
+    form.engine.set_search_threads(1);
     form.engine.form_load();
     form.engine.reset_click();
     replay_record(form.engine, *read);

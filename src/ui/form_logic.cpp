@@ -67,6 +67,7 @@ FormLogic::FormLogic(FormOps& ui) : ui_(ui) {}
 FormLogic::~FormLogic() = default;
 
 void FormLogic::set_search_threads(unsigned threads) {
+    threads_chosen_ = true;
     pool_.reset();
     if (threads > 1) pool_ = std::make_unique<SearchPool>(threads - 1);
     // A pool that could start no helper at all is no pool.
@@ -82,7 +83,7 @@ void FormLogic::init_board() {
 }
 
 void FormLogic::form_load() {
-    if (!search_pool()) set_search_threads(default_search_threads());
+    if (!threads_chosen_) set_search_threads(default_search_threads());
     init_board();
     ui_.setText(TextBox::Text2, "55");
     ui_.setCheckValue(CheckBox::Check1, 1);

@@ -79,6 +79,7 @@ public:
 private:
     FormOps& ui_;
     std::unique_ptr<SearchPool> pool_;
+    bool threads_chosen_ = false;  // set_search_threads was called
     RunResult last_run_;
 };
 
