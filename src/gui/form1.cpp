@@ -375,22 +375,25 @@ void Form1::f_quit_click() {
     if (end_program) end_program();
 }
 
-void Form1::f_affich_click() {
-    const Hold hold(*this);
-    if (!hold) return;
-    OptAffDlg& dialog = affDialog();
+namespace {
+// Shown modeless, in front, as a menu command shows its dialog.
+void bring_up(QWidget& dialog) {
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
+}
+}  // namespace
+
+void Form1::f_affich_click() {
+    const Hold hold(*this);
+    if (!hold) return;
+    bring_up(affDialog());
 }
 
 void Form1::f_find_click() {
     const Hold hold(*this);
     if (!hold) return;
-    OptFindDlg& dialog = findDialog();
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    bring_up(findDialog());
 }
 
 void Form1::f_open_click() {
