@@ -61,21 +61,22 @@ double now() {
 // One engine run; only "Begin simulation" is timed.
 Timed engine_run(const Workload& w) {
     auto form = std::make_unique<pdc::HeadlessForm>();
-    form->setCheckValue(pdc::CheckBox::Intelligent, w.detection ? 1 : 0);
-    form->setCheckValue(pdc::CheckBox::Excentre, w.ordering ? 1 : 0);
+    form->setCheckValue(pdc::CheckBox::EarlyDetection, w.detection ? 1 : 0);
+    form->setCheckValue(pdc::CheckBox::Ordering, w.ordering ? 1 : 0);
     form->engine.form_load();
     if (w.threads != 0) form->engine.set_search_threads(w.threads);
-    form->setText(pdc::TextBox::Text2, "64");
+    form->setText(pdc::TextBox::Target, "64");
     form->engine.label1_click(static_cast<std::int16_t>(w.start));
     const long before = bench::g_allocations.load();
     const double t0 = now();
     form->engine.command1_click();
     const double t1 = now();
-    Timed t{t1 - t0, form->engine.avance, bench::g_allocations.load() - before,
-            form->engine.search_threads(), form->engine.recule};
+    Timed t{t1 - t0, static_cast<double>(form->engine.state().avance),
+            bench::g_allocations.load() - before, form->engine.search_threads(),
+            static_cast<double>(form->engine.state().recule)};
     for (std::size_t n = 0; n < 64; ++n) {
-        t.board[n] = form->engine.cases[n].index;
-        t.board[64 + n] = form->engine.cases[n].destination;
+        t.board[n] = form->engine.state().cases[n].index;
+        t.board[64 + n] = form->engine.state().cases[n].destination;
     }
     return t;
 }

@@ -36,10 +36,10 @@ struct Options {
 
 template <class Form>
 void prepare(Form& f, const Options& o) {
-    f.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
-    f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
-    f.setCheckValue(CheckBox::Check1, o.live ? 1 : 0);
-    f.setText(TextBox::Text2, "64");
+    f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
+    f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
+    f.setCheckValue(CheckBox::LiveDisplay, o.live ? 1 : 0);
+    f.setText(TextBox::Target, "64");
 }
 
 std::unique_ptr<pdc::Form1> shown_window() {
@@ -59,7 +59,8 @@ std::pair<double, double> headless_run(const Options& o) {
     QElapsedTimer t;
     t.start();
     h.engine.command1_click();
-    return {static_cast<double>(t.nsecsElapsed()) / 1e9, h.engine.avance};
+    return {static_cast<double>(t.nsecsElapsed()) / 1e9,
+            static_cast<double>(h.engine.state().avance)};
 }
 
 std::pair<double, double> window_run(pdc::Form1& f, const Options& o) {
@@ -69,7 +70,8 @@ std::pair<double, double> window_run(pdc::Form1& f, const Options& o) {
     t.start();
     f.command1_click();
     QApplication::processEvents();
-    return {static_cast<double>(t.nsecsElapsed()) / 1e9, f.module().avance};
+    return {static_cast<double>(t.nsecsElapsed()) / 1e9,
+            static_cast<double>(f.module().state().avance)};
 }
 
 void ns_per_attempt(benchmark::State& state, const char* name, double seconds, double attempts) {

@@ -27,12 +27,13 @@ void put(const std::string& name, const Bytes& bytes) {
 Bytes saved(int start, const char* target, bool run) {
     pdc::HeadlessForm form;
     form.clock = [t = 0.4]() mutable { return t += 1e-7; };
-    pdc::FormLogic& m = form.engine;
-    m.form_load();
-    form.setText(pdc::TextBox::Text2, target);
+    pdc::FormLogic& logic = form.engine;
+    pdc::Module1& m = logic.mutable_state();
+    logic.form_load();
+    form.setText(pdc::TextBox::Target, target);
     if (run) {
-        m.label1_click(static_cast<std::int16_t>(start));
-        m.command1_click();
+        logic.label1_click(static_cast<std::int16_t>(start));
+        logic.command1_click();
     }
     return pdc::encode_tour_file(pdc::tour_record_of(m.cases, m.run_stats)).value();
 }

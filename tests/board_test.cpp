@@ -19,10 +19,11 @@ std::vector<int> row_of(const Module1& m, int s) {
 
 struct BoardTest : ::testing::Test {
     HeadlessForm form;
-    FormLogic& m = form.engine;
+    FormLogic& logic = form.engine;
+    Module1& m = logic.mutable_state();
     void build(bool ordering) {
-        form.setCheckValue(CheckBox::Excentre, ordering ? 1 : 0);
-        m.init_board();
+        form.setCheckValue(CheckBox::Ordering, ordering ? 1 : 0);
+        logic.init_board();
     }
 };
 }  // namespace
@@ -74,20 +75,20 @@ TEST_F(BoardTest, OrderingSortsRowsStablyByAccessibility) {
     EXPECT_EQ(row_of(m, 64), (std::vector<int>{49, 58, -1}));
 
     HeadlessForm plain_form;
-    plain_form.setCheckValue(CheckBox::Excentre, 0);
+    plain_form.setCheckValue(CheckBox::Ordering, 0);
     plain_form.engine.init_board();
     int differing = 0;
-    for (int s = 0; s < 64; ++s) differing += row_of(m, s) != row_of(plain_form.engine, s);
+    for (int s = 0; s < 64; ++s) differing += row_of(m, s) != row_of(plain_form.engine.state(), s);
     EXPECT_EQ(differing, 56);
     for (int s = 0; s < 64; ++s)
         EXPECT_EQ(m.cases[static_cast<std::size_t>(s)].nborigine,
-                  plain_form.engine.cases[static_cast<std::size_t>(s)].nborigine);
+                  plain_form.engine.state().cases[static_cast<std::size_t>(s)].nborigine);
 }
 
 TEST_F(BoardTest, RepeatedSetUpGivesTheSameTablesAndUntickingRestoresAscendingRows) {
     build(true);
     const auto ordered = m.nb;
-    m.init_board();
+    logic.init_board();
     EXPECT_EQ(m.nb, ordered);
     build(false);
     EXPECT_EQ(row_of(m, 1), (std::vector<int>{11, 16, 18, -1}));
@@ -105,9 +106,9 @@ TEST_F(BoardTest, SetUpResetsTheRunAndKeepsWhatItShouldKeep) {
     m.delay_ms = 1234;
     m.gradient_flag = 0;
     m.run_stats.objectif = "40";
-    form.setText(TextBox::Text2, "40");
+    form.setText(TextBox::Target, "40");
     form.clock = [] { return 0.25; };
-    m.init_board();
+    logic.init_board();
     EXPECT_EQ(m.cases[5].origine, 12);
     EXPECT_EQ(m.cases[5].destination, 22);
     EXPECT_EQ(m.avance, 0);
@@ -119,21 +120,21 @@ TEST_F(BoardTest, SetUpResetsTheRunAndKeepsWhatItShouldKeep) {
     EXPECT_EQ(m.gradient_flag, 0);
     EXPECT_EQ(m.run_stats.objectif, "40");
     EXPECT_EQ(m.t_start, 0.25);
-    EXPECT_EQ(form.text(TextBox::Text1), "0");
-    EXPECT_EQ(form.text(TextBox::Text3), "0");
-    EXPECT_EQ(form.text(TextBox::Text4), "0");
-    EXPECT_EQ(form.text(TextBox::Temps), "00:00:00");
-    EXPECT_EQ(form.text(TextBox::Text2), "40");
+    EXPECT_EQ(form.text(TextBox::MaxIndex), "0");
+    EXPECT_EQ(form.text(TextBox::Forward), "0");
+    EXPECT_EQ(form.text(TextBox::Back), "0");
+    EXPECT_EQ(form.text(TextBox::Time), "00:00:00");
+    EXPECT_EQ(form.text(TextBox::Target), "40");
 }
 
 TEST(FormLoad, StartsWithTheDefaultsOfTheWindow) {
     HeadlessForm form;
     form.engine.form_load();
-    const Module1& m = form.engine;
-    EXPECT_EQ(form.text(TextBox::Text2), "55");
-    EXPECT_EQ(form.checkValue(CheckBox::Check1), 1);
-    EXPECT_EQ(form.listIndex(ListBox::InitLigne), -1);
-    EXPECT_EQ(form.listIndex(ListBox::InitColonne), -1);
+    const Module1& m = form.engine.state();
+    EXPECT_EQ(form.text(TextBox::Target), "55");
+    EXPECT_EQ(form.checkValue(CheckBox::LiveDisplay), 1);
+    EXPECT_EQ(form.listIndex(ListBox::StartRow), -1);
+    EXPECT_EQ(form.listIndex(ListBox::StartColumn), -1);
     EXPECT_EQ(m.gradient_flag, 1);
     EXPECT_EQ(m.delay_ms, (6 - kInitialSliderPosition) * 300);
     EXPECT_EQ(m.run_stats.temps, 0);
@@ -151,8 +152,8 @@ TEST(SquareClick, SelectsColumnAndRow) {
         HeadlessForm form;
         form.engine.form_load();
         form.engine.label1_click(static_cast<std::int16_t>(c.square));
-        EXPECT_EQ(form.listIndex(ListBox::InitColonne), c.column);
-        EXPECT_EQ(form.listIndex(ListBox::InitLigne), c.row);
+        EXPECT_EQ(form.listIndex(ListBox::StartColumn), c.column);
+        EXPECT_EQ(form.listIndex(ListBox::StartRow), c.row);
         EXPECT_EQ(form.square(c.square).caption, "");
     }
 }

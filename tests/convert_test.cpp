@@ -9,6 +9,7 @@
 #include <locale>
 #include <string>
 
+#include "form/colour.h"
 #include "form/convert.h"
 
 using namespace pdc;

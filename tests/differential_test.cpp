@@ -21,7 +21,7 @@ struct Options {
 
 void expect_same(const literal::Result& want, const test_support::RunSetup& s) {
     auto form = test_support::run_form(s);
-    const Module1& m = form->engine;
+    const Module1& m = form->engine.state();
     const std::string where = "start " + std::to_string(s.start) + " target '" + s.target +
                               "' detection " + std::to_string(s.detection) + " ordering " +
                               std::to_string(s.ordering);
@@ -40,7 +40,7 @@ void expect_same(const literal::Result& want, const test_support::RunSetup& s) {
         ASSERT_EQ(a.nborigine, b.nborigine) << where << " square " << n;
     }
     // The time box is refreshed at each multiple of 8000 and once at the end.
-    ASSERT_EQ(form->textRefreshes(TextBox::Temps), want.time_refreshes + 1) << where;
+    ASSERT_EQ(form->textRefreshes(TextBox::Time), want.time_refreshes + 1) << where;
 }
 
 class Differential : public ::testing::TestWithParam<Options> {};
@@ -122,14 +122,14 @@ TEST(DifferentialTables, SetUpMatchesForBothOrderings) {
     for (bool ordering : {false, true}) {
         const literal::Result want = literal::build(ordering);
         HeadlessForm form;
-        form.setCheckValue(CheckBox::Excentre, ordering ? 1 : 0);
+        form.setCheckValue(CheckBox::Ordering, ordering ? 1 : 0);
         form.engine.init_board();
         for (std::size_t s = 0; s <= 64; ++s) {
             for (std::size_t k = 0; k < 9; ++k) {
-                ASSERT_EQ(form.engine.nb[s][k], want.nb[s][k]) << s << "/" << k;
+                ASSERT_EQ(form.engine.state().nb[s][k], want.nb[s][k]) << s << "/" << k;
                 if (want.nb[s][k] == -1) break;
             }
-            ASSERT_EQ(form.engine.cases[s].nborigine, want.cases[s].nborigine);
+            ASSERT_EQ(form.engine.state().cases[s].nborigine, want.cases[s].nborigine);
         }
     }
 }

@@ -72,40 +72,43 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     seen.form = std::make_unique<HeadlessForm>();
     HeadlessForm& f = *seen.form;
     f.clock = [&f, shown = seen.max_at_each_time] {
-        shown->push_back(f.text(TextBox::Text1));
+        shown->push_back(f.text(TextBox::MaxIndex));
         return 0.25;
     };
-    f.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
-    f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
+    f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
+    f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
     f.engine.form_load();
     f.engine.set_search_threads(sharing.threads);
     f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
     f.engine.attempt_limit = o.limit;
-    f.setCheckValue(CheckBox::Check1, realtime ? 1 : 0);
-    f.setText(TextBox::Text2, target);
+    f.setCheckValue(CheckBox::LiveDisplay, realtime ? 1 : 0);
+    f.setText(TextBox::Target, target);
     if (prepare == nullptr) {
         f.engine.label1_click(static_cast<std::int16_t>(start));
         f.engine.command1_click();
     } else {
-        FormLogic& m = f.engine;
+        FormLogic& logic = f.engine;
+        Module1& m = logic.mutable_state();
         m.cases[0].origine = -1;
         m.cases[0].contrainte = 0;
         m.cases[0].free = 0;
         m.cases[0].index = 1;
         prepare(m);
-        m.search_tour(0);
+        logic.search_tour(0);
     }
     return seen;
 }
 
 void expect_same(const Seen& want, const Seen& got, const std::string& where) {
-    const FormLogic& a = want.form->engine;
-    const FormLogic& b = got.form->engine;
+    const Module1& a = want.form->engine.state();
+    const Module1& b = got.form->engine.state();
     ASSERT_EQ(a.avance, b.avance) << where;
     ASSERT_EQ(a.recule, b.recule) << where;
     ASSERT_EQ(a.max_index, b.max_index) << where;
-    ASSERT_EQ(a.last_run().start_exhausted, b.last_run().start_exhausted) << where;
-    ASSERT_EQ(a.last_run().stopped_by_limit, b.last_run().stopped_by_limit) << where;
+    const RunResult& ra = want.form->engine.last_run();
+    const RunResult& rb = got.form->engine.last_run();
+    ASSERT_EQ(ra.start_exhausted, rb.start_exhausted) << where;
+    ASSERT_EQ(ra.stopped_by_limit, rb.stopped_by_limit) << where;
     for (std::size_t n = 0; n < a.cases.size(); ++n) {
         const CcaseNB& x = a.cases[n];
         const CcaseNB& y = b.cases[n];
@@ -118,7 +121,7 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
     }
     for (int n = 0; n < 64; ++n)
         ASSERT_EQ(want.form->square(n).caption, got.form->square(n).caption) << where;
-    for (TextBox box : {TextBox::Text1, TextBox::Text3, TextBox::Text4, TextBox::Temps}) {
+    for (TextBox box : {TextBox::MaxIndex, TextBox::Forward, TextBox::Back, TextBox::Time}) {
         ASSERT_EQ(want.form->text(box), got.form->text(box)) << where;
         ASSERT_EQ(want.form->textRefreshes(box), got.form->textRefreshes(box)) << where;
     }
@@ -135,7 +138,7 @@ std::string describe(const Options& o, int start, const std::string& target, con
 int head_step(const Seen& seen) {
     int step = 0;
     for (int n = 0; n < 64; ++n) {
-        const CcaseNB& c = seen.form->engine.cases[static_cast<std::size_t>(n)];
+        const CcaseNB& c = seen.form->engine.state().cases[static_cast<std::size_t>(n)];
         if (c.free != kTrue) step = std::max<int>(step, c.index);
     }
     return step;
@@ -214,7 +217,8 @@ TEST(ParallelSearch, LimitedRunsStopAfterTheSameAttemptOnTheSameBoard) {
     bool above[4] = {}, below[4] = {};
     for (const Limited& r : runs) {
         const int split = std::min(r.sharing.split_depth, std::stoi(r.target) - 1);
-        const double total = run(r.options, r.start, r.target, kOneThread).form->engine.avance;
+        const double total =
+            run(r.options, r.start, r.target, kOneThread).form->engine.state().avance;
         std::vector<double> limits;
         for (int k = 1; k < 16; ++k) limits.push_back(std::floor(total * k / 16));
         for (double from : {std::floor(total / 3), std::floor(total * 0.7)})
@@ -291,7 +295,7 @@ TEST(ParallelSearch, SameAsTheLiteralImplementationOnLongRuns) {
         const std::string where = describe(o, r.start, "64", r.sharing);
         const literal::Result want = literal::run(r.start, "64", o.detection, o.ordering, o.limit);
         const Seen got = run(o, r.start, "64", r.sharing);
-        const Module1& m = got.form->engine;
+        const Module1& m = got.form->engine.state();
         ASSERT_EQ(m.avance, want.avance) << where;
         ASSERT_EQ(m.recule, want.recule) << where;
         ASSERT_EQ(m.max_index, want.max_index) << where;
@@ -305,7 +309,7 @@ TEST(ParallelSearch, SameAsTheLiteralImplementationOnLongRuns) {
             ASSERT_EQ(m.cases[n].contrainte, want.cases[n].contrainte) << where << " square " << n;
             ASSERT_EQ(m.cases[n].nborigine, want.cases[n].nborigine) << where << " square " << n;
         }
-        ASSERT_EQ(got.form->textRefreshes(TextBox::Temps), want.time_refreshes + 1) << where;
+        ASSERT_EQ(got.form->textRefreshes(TextBox::Time), want.time_refreshes + 1) << where;
     }
 }
 
@@ -385,8 +389,8 @@ TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
     for (const Options& o : next) {
         for (Seen* s : {&want, &again}) {
             HeadlessForm& f = *s->form;
-            f.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
-            f.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
+            f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
+            f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
             f.engine.attempt_limit = o.limit;
             f.engine.command1_click();
         }

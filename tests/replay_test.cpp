@@ -23,16 +23,17 @@ namespace {
 struct ReplayTest : ::testing::Test {
     std::unique_ptr<HeadlessForm> form =
         test_support::run_form({.start = 10, .target = "55", .realtime = true});
-    FormLogic& m = form->engine;
+    FormLogic& logic = form->engine;
+    Module1& m = logic.mutable_state();
 };
 }  // namespace
 
 TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
-    form->setListIndex(ListBox::InitColonne, 5);
-    form->setListIndex(ListBox::InitLigne, 6);
+    form->setListIndex(ListBox::StartColumn, 5);
+    form->setListIndex(ListBox::StartRow, 6);
     std::vector<std::string> journal;
     form->journal = &journal;
-    m.progress_click();
+    logic.progress_click();
     // Slider position 5 at start-up: 300 ms after each of the 64 steps.
     EXPECT_EQ(form->pauses(), std::vector<int>(64, 300));
     int drawn = 0;
@@ -53,8 +54,8 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
         }
     }
     EXPECT_EQ(drawn, 55);
-    EXPECT_EQ(form->listIndex(ListBox::InitColonne), 2);  // start square C2
-    EXPECT_EQ(form->listIndex(ListBox::InitLigne), 1);
+    EXPECT_EQ(form->listIndex(ListBox::StartColumn), 2);  // start square C2
+    EXPECT_EQ(form->listIndex(ListBox::StartRow), 1);
     // Boxes first, in order, each refreshed before the board is drawn: C2 to
     // 55 squares takes 54 attempts and no step back, within the same second.
     const std::vector<std::string> head(journal.begin() + 192, journal.begin() + 200);
@@ -66,7 +67,7 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
 TEST_F(ReplayTest, GradientOffUsesButtonFaceAndNegativeDelayDoesNotPause) {
     m.gradient_flag = 0;
     m.delay_ms = -900;
-    m.progress_click();
+    logic.progress_click();
     for (int n = 0; n < 64; ++n) EXPECT_EQ(form->square(n).back, kButtonFace);
     EXPECT_EQ(form->pauses(), std::vector<int>(64, 0));
 }
@@ -78,9 +79,9 @@ TEST_F(ReplayTest, ProgressionShowsTheTargetTextRounded) {
     };
     for (const Case& c : {Case{"abc", "0"}, Case{"12.5", "12"}, Case{"13.5", "14"},
                           Case{"1e9", "32767"}, Case{"-40000", "-32768"}}) {
-        form->setText(TextBox::Text2, c.text);
-        m.progress_click();
-        EXPECT_EQ(form->text(TextBox::Text2), c.shown) << c.text;
+        form->setText(TextBox::Target, c.text);
+        logic.progress_click();
+        EXPECT_EQ(form->text(TextBox::Target), c.shown) << c.text;
         int drawn = 0;
         for (int n = 0; n < 64; ++n) drawn += !form->square(n).caption.empty();
         EXPECT_EQ(drawn, 55) << c.text;
@@ -97,26 +98,26 @@ TEST(Replay, DrawsOnlySquaresOnThePathWithAStepFrom1To64) {
     board[6].index = -1;
     board[7].index = 2;
     board[7].free = -1;  // free squares are never drawn
-    form.engine.replay_tour(5, 6, 0, 55, board);
+    form.engine.replay_tour("5", "6", 0, 55, board);
     EXPECT_EQ(form.square(3).caption, "1");
     EXPECT_EQ(form.square(4).caption, "64");
     EXPECT_EQ(form.square(5).caption, "");
     EXPECT_EQ(form.square(6).caption, "");
     EXPECT_EQ(form.square(7).caption, "");
     EXPECT_EQ(form.square(0).caption, "");  // index 0 is no step
-    EXPECT_EQ(form.text(TextBox::Text3), "5");
-    EXPECT_EQ(form.text(TextBox::Text4), "6");
-    EXPECT_EQ(form.listIndex(ListBox::InitColonne), 3);
-    EXPECT_EQ(form.listIndex(ListBox::InitLigne), 0);
+    EXPECT_EQ(form.text(TextBox::Forward), "5");
+    EXPECT_EQ(form.text(TextBox::Back), "6");
+    EXPECT_EQ(form.listIndex(ListBox::StartColumn), 3);
+    EXPECT_EQ(form.listIndex(ListBox::StartRow), 0);
 }
 
 TEST(Replay, AfterResetShowsZeroCountersAndNoNumber) {
     auto form = test_support::run_form({.start = 0, .target = "20"});
     form->engine.reset_click();
     form->engine.progress_click();
-    EXPECT_EQ(form->text(TextBox::Text3), "0");
-    EXPECT_EQ(form->text(TextBox::Text4), "0");
-    EXPECT_EQ(form->text(TextBox::Temps), "00:00:00");
+    EXPECT_EQ(form->text(TextBox::Forward), "0");
+    EXPECT_EQ(form->text(TextBox::Back), "0");
+    EXPECT_EQ(form->text(TextBox::Time), "00:00:00");
     for (int n = 0; n < 64; ++n) EXPECT_EQ(form->square(n).caption, "");
     EXPECT_EQ(form->pauses().size(), 64u);
 }

@@ -80,13 +80,13 @@ void expect_invariants(const Module1& m, bool detection) {
 
 TEST(Search, PlainRunFromA1ToTenFollowsTheFirstFreeMoves) {
     auto form = run_form({.start = 0, .target = "10", .detection = false, .ordering = false});
-    const Module1& m = form->engine;
+    const Module1& m = form->engine.state();
     EXPECT_EQ(path_of(m), (std::vector<int>{0, 10, 4, 14, 20, 3, 9, 19, 2, 8}));
     EXPECT_EQ(m.avance, 9);
     EXPECT_EQ(m.recule, 0);
-    EXPECT_EQ(form->text(TextBox::Text3), "9");
-    EXPECT_EQ(form->text(TextBox::Text4), "0");
-    EXPECT_EQ(form->text(TextBox::Text1), "10");
+    EXPECT_EQ(form->text(TextBox::Forward), "9");
+    EXPECT_EQ(form->text(TextBox::Back), "0");
+    EXPECT_EQ(form->text(TextBox::MaxIndex), "10");
 }
 
 TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
@@ -103,17 +103,17 @@ TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
     };
     for (const Case& c : cases) {
         auto form = run_form({.start = 0, .target = c.text});
-        EXPECT_EQ(static_cast<int>(path_of(form->engine).size()), c.length) << c.text;
-        EXPECT_EQ(form->text(TextBox::Text2), c.box) << c.text;
+        EXPECT_EQ(static_cast<int>(path_of(form->engine.state()).size()), c.length) << c.text;
+        EXPECT_EQ(form->text(TextBox::Target), c.box) << c.text;
     }
 }
 
 TEST(Search, TargetOfZeroOrOneMakesNoAttempt) {
     for (const char* t : {"0", "1"}) {
         auto form = run_form({.start = 27, .target = t});
-        EXPECT_EQ(form->engine.avance, 0);
-        EXPECT_EQ(form->engine.recule, 0);
-        EXPECT_EQ(form->text(TextBox::Text1), "0");
+        EXPECT_EQ(form->engine.state().avance, 0);
+        EXPECT_EQ(form->engine.state().recule, 0);
+        EXPECT_EQ(form->text(TextBox::MaxIndex), "0");
         EXPECT_EQ(form->square(27).caption, "1");
         EXPECT_EQ(form->square(27).fore, kRed);
         for (int n = 0; n < 64; ++n)
@@ -127,11 +127,11 @@ TEST(Search, CountersBalanceAndRunsAreRepeatable) {
     for (bool detection : {false, true}) {
         auto a = run_form({.start = 36, .target = "64", .detection = detection});
         auto b = run_form({.start = 36, .target = "64", .detection = detection});
-        const Module1& m = a->engine;
+        const Module1& m = a->engine.state();
         EXPECT_EQ(path_of(m).size(), 64u);
-        EXPECT_EQ(m.avance, b->engine.avance);
-        EXPECT_EQ(m.recule, b->engine.recule);
-        EXPECT_EQ(path_of(m), path_of(b->engine));
+        EXPECT_EQ(m.avance, b->engine.state().avance);
+        EXPECT_EQ(m.recule, b->engine.state().recule);
+        EXPECT_EQ(path_of(m), path_of(b->engine.state()));
         const double forward = 63 + m.recule;
         EXPECT_GE(m.avance, forward);
         expect_invariants(m, detection);
@@ -148,8 +148,8 @@ TEST(Search, InvariantsHoldAfterEveryIteration) {
                                   .ordering = false,
                                   .attempt_limit = static_cast<std::uint64_t>(k)});
             ASSERT_TRUE(form->engine.last_run().stopped_by_limit);
-            ASSERT_EQ(form->engine.avance, k);
-            expect_invariants(form->engine, detection);
+            ASSERT_EQ(form->engine.state().avance, k);
+            expect_invariants(form->engine.state(), detection);
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -162,7 +162,7 @@ TEST(Search, LiveDisplayNumbersExactlyThePath) {
         auto form = test_support::loaded_form({.start = 10, .target = "40"});
         form->live_squares = step_by_step;
         form->engine.command1_click();
-        const Module1& m = form->engine;
+        const Module1& m = form->engine.state();
         int refreshes = 0;
         for (int n = 0; n < 64; ++n) {
             const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
@@ -205,7 +205,7 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
         EXPECT_NE(std::find(replay, journal.end(), "refresh " + std::to_string(n)), journal.end())
             << n;
     EXPECT_EQ(form->square(10).caption, "2");
-    EXPECT_EQ(form->engine.run_stats.objectif, "");  // statistics only after a live run
+    EXPECT_EQ(form->engine.state().run_stats.objectif, "");  // statistics only after a live run
 }
 
 TEST(Search, TimeIsRefreshedEvery8000Attempts) {
@@ -218,33 +218,35 @@ TEST(Search, TimeIsRefreshedEvery8000Attempts) {
                               .ordering = false,
                               .attempt_limit = limit});
         const int in_loop = static_cast<int>(limit) / 8000;
-        EXPECT_EQ(form->textRefreshes(TextBox::Temps), in_loop + 1) << limit;  // + the end
+        EXPECT_EQ(form->textRefreshes(TextBox::Time), in_loop + 1) << limit;  // + the end
     }
 }
 
 TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
-    form.setCheckValue(CheckBox::Intelligent, 0);
-    form.setCheckValue(CheckBox::Excentre, 0);
+    form.setCheckValue(CheckBox::EarlyDetection, 0);
+    form.setCheckValue(CheckBox::Ordering, 0);
     form.engine.form_load();
-    form.setText(TextBox::Text2, "64");
-    FormLogic& m = form.engine;
+    form.setText(TextBox::Target, "64");
+    FormLogic& logic = form.engine;
+    Module1& m = logic.mutable_state();
     m.cases[0].origine = -1;
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
-    m.attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003;
-    m.search_tour(0);
-    EXPECT_EQ(form.textRefreshes(TextBox::Temps), 2 + 1);
+    logic.attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003;
+    logic.search_tour(0);
+    EXPECT_EQ(form.textRefreshes(TextBox::Time), 2 + 1);
 }
 
 TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
     form.engine.form_load();
-    FormLogic& m = form.engine;
+    FormLogic& logic = form.engine;
+    Module1& m = logic.mutable_state();
     // A1's only neighbours are taken: the start square has nowhere to go.
     m.cases[10].free = 0;
     m.cases[17].free = 0;
@@ -252,22 +254,22 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
-    m.search_tour(0);
-    EXPECT_TRUE(m.last_run().start_exhausted);
+    logic.search_tour(0);
+    EXPECT_TRUE(logic.last_run().start_exhausted);
     EXPECT_EQ(m.avance, 1);
     EXPECT_EQ(m.cases[0].free, 0);
     EXPECT_EQ(form.square(0).caption, "1");
-    EXPECT_EQ(form.text(TextBox::Text3), "1");
+    EXPECT_EQ(form.text(TextBox::Forward), "1");
 }
 
 TEST(Search, NoListSelectedStartsOnA1) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
     form.engine.form_load();
-    form.setText(TextBox::Text2, "3");
+    form.setText(TextBox::Target, "3");
     form.engine.command1_click();
-    EXPECT_EQ(form.engine.cases[0].index, 1);
-    EXPECT_EQ(form.engine.cases[0].free, 0);
+    EXPECT_EQ(form.engine.state().cases[0].index, 1);
+    EXPECT_EQ(form.engine.state().cases[0].free, 0);
 }
 
 TEST(EarlyDetection, CornerIsNeverLeftBehind) {
@@ -279,7 +281,7 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                               .detection = true,
                               .ordering = false,
                               .attempt_limit = static_cast<std::uint64_t>(k)});
-        const Module1& m = form->engine;
+        const Module1& m = form->engine.state();
         const auto path = path_of(m);
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
             if (path[i] == 17 && std::find(path.begin(), path.begin() + static_cast<long>(i), 0) ==
@@ -307,19 +309,20 @@ TEST(Search, TimeIsRefreshedWhenTheTargetIsReachedOnAMultipleOf8000) {
                              .detection = c.detection,
                              .ordering = c.ordering,
                              .draw_each_step = c.step_by_step};
-        const double attempts = run_form(setup)->engine.avance;
+        const double attempts = run_form(setup)->engine.state().avance;
         ASSERT_LT(attempts, 8000) << c.target;
         auto form = test_support::loaded_form(setup);
-        FormLogic& m = form->engine;
-        m.reset_click();
+        FormLogic& logic = form->engine;
+        Module1& m = logic.mutable_state();
+        logic.reset_click();
         m.avance = 8000 - attempts;
         m.cases[static_cast<std::size_t>(c.start)].origine = -1;
         m.cases[static_cast<std::size_t>(c.start)].free = 0;
         m.cases[static_cast<std::size_t>(c.start)].index = 1;
-        m.search_tour(static_cast<std::int16_t>(c.start));
+        logic.search_tour(static_cast<std::int16_t>(c.start));
         EXPECT_EQ(m.avance, 8000) << c.target;
-        EXPECT_EQ(m.last_run().length, std::atoi(c.target));
-        EXPECT_EQ(form->textRefreshes(TextBox::Temps), 1 + 1) << c.target;  // + the end
+        EXPECT_EQ(logic.last_run().length, std::atoi(c.target));
+        EXPECT_EQ(form->textRefreshes(TextBox::Time), 1 + 1) << c.target;  // + the end
     }
 }
 
@@ -346,7 +349,7 @@ std::unique_ptr<HeadlessForm> board_from(int start, bool detection, bool orderin
     auto form = test_support::loaded_form(
         {.start = start, .target = "64", .detection = detection, .ordering = ordering});
     form->engine.reset_click();
-    CcaseNB& sq = form->engine.cases[static_cast<std::size_t>(start)];
+    CcaseNB& sq = form->engine.mutable_state().cases[static_cast<std::size_t>(start)];
     sq.origine = -1;
     sq.free = 0;
     sq.index = 1;
@@ -367,7 +370,8 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
         sink.stop_at = 16000;
         sink.live = c.live;
         const SearchInput in{.start = 9, .target = 64, .detect = c.detection, .max_index = 1};
-        const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink);
+        const RunResult r =
+            run_search(form->engine.state().cases, form->engine.state().nb, in, sink);
         EXPECT_TRUE(r.stopped_by_sink) << where;
         EXPECT_FALSE(r.stopped_by_limit) << where;
         EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
@@ -436,10 +440,12 @@ TEST(SearchSink, ALiveRunDrawsExactlyThePathAsItGoes) {
                                      .max_attempts = 30000,
                                      .max_index = 1};
                 DrawnBoard drawn;
-                const RunResult r = run_search(form->engine.cases, form->engine.nb, in, drawn);
+                const RunResult r =
+                    run_search(form->engine.state().cases, form->engine.state().nb, in, drawn);
                 StopAtTick quiet;
                 quiet.stop_at = kNoAttemptLimit;
-                const RunResult q = run_search(form->engine.cases, form->engine.nb, in, quiet);
+                const RunResult q =
+                    run_search(form->engine.state().cases, form->engine.state().nb, in, quiet);
                 EXPECT_TRUE(drawn.consistent) << where;
                 // Every move forward is drawn, each step back taking one off.
                 EXPECT_EQ(drawn.moves, static_cast<std::uint64_t>(r.length - 1) + r.recule)
@@ -471,7 +477,8 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
                          .target = 64,
                          .max_index = 1,
                          .sharing = {.alone_for = 1000, .split_depth = 30}};
-    const RunResult r = run_search(form->engine.cases, form->engine.nb, in, sink, &pool);
+    const RunResult r =
+        run_search(form->engine.state().cases, form->engine.state().nb, in, sink, &pool);
     EXPECT_TRUE(r.stopped_by_sink);
     EXPECT_LT(r.length, 64);
     EXPECT_EQ(sink.ticks.back(), sink.stop_at);
@@ -484,21 +491,7 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
     run->engine.interrupt = &interrupt;
     run->engine.command1_click();
     EXPECT_TRUE(run->engine.last_run().stopped_by_sink);
-    EXPECT_EQ(run->engine.avance, 8000);
-}
-
-TEST(Search, CountersPastTheRangeOfTheSearchAreClamped) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double kept;
-        std::uint64_t counted;
-    };
-    for (const Case& c :
-         {Case{nan, 0}, Case{-5, 0}, Case{0.75, 0}, Case{12345.0, 12345},
-          Case{9007199254740993.0, 9007199254740992u}, Case{1.8e19, 18000000000000000000u},
-          Case{1e30, std::numeric_limits<std::uint64_t>::max()},
-          Case{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint64_t>::max()}})
-        EXPECT_EQ(counter_from(c.kept), c.counted) << c.kept;
+    EXPECT_EQ(run->engine.state().avance, 8000);
 }
 
 TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
@@ -514,7 +507,7 @@ TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
         int reads = 0;
         form->clock = [&reads, second] { return ++reads <= 2 ? 1 - 2 * second : 3 * second; };
         form->engine.command1_click();
-        EXPECT_EQ(form->text(TextBox::Temps), "00:00:05") << realtime;
-        EXPECT_NEAR(form->engine.t_elapsed, 5 * second, 1e-12) << realtime;
+        EXPECT_EQ(form->text(TextBox::Time), "00:00:05") << realtime;
+        EXPECT_NEAR(form->engine.state().t_elapsed, 5 * second, 1e-12) << realtime;
     }
 }

@@ -27,11 +27,11 @@ inline std::unique_ptr<pdc::HeadlessForm> loaded_form(const RunSetup& s) {
     auto form = std::make_unique<pdc::HeadlessForm>();
     form->clock = [] { return 0.5; };
     form->live_squares = s.draw_each_step;
-    form->setCheckValue(pdc::CheckBox::Intelligent, s.detection ? 1 : 0);
-    form->setCheckValue(pdc::CheckBox::Excentre, s.ordering ? 1 : 0);
+    form->setCheckValue(pdc::CheckBox::EarlyDetection, s.detection ? 1 : 0);
+    form->setCheckValue(pdc::CheckBox::Ordering, s.ordering ? 1 : 0);
     form->engine.form_load();
-    form->setCheckValue(pdc::CheckBox::Check1, s.realtime ? 1 : 0);
-    form->setText(pdc::TextBox::Text2, s.target);
+    form->setCheckValue(pdc::CheckBox::LiveDisplay, s.realtime ? 1 : 0);
+    form->setText(pdc::TextBox::Target, s.target);
     form->engine.attempt_limit = s.attempt_limit;
     form->engine.label1_click(static_cast<std::int16_t>(s.start));
     return form;

@@ -3,14 +3,12 @@
 #include <cmath>
 
 #include "board/module1.h"
-#include "form/convert.h"
 
 namespace pdc {
 
-void init_board(Module1& m, FormOps& ui) {
+void init_board(Module1& m, const BoardSetup& setup) {
     m.max_index = 1;
     m.realtime_flag = 0;
-    ui.loadOptionDialogs();
     m.avance = 0;
     m.recule = 0;
     // A new run starts its clock from zero; the previous run's time is not
@@ -45,13 +43,8 @@ void init_board(Module1& m, FormOps& ui) {
         for (std::size_t k = 0; m.nb[s][k] != kEndOfRow; ++k)
             ++m.cases[static_cast<std::size_t>(m.nb[s][k])].nborigine;
 
-    if (ui.checkValue(CheckBox::Excentre) == 1) order_by_accessibility(m);
-
-    m.t_start = ui.timeOfDay();
-    ui.setText(TextBox::Text3, to_text_double(m.avance));
-    ui.setText(TextBox::Text4, to_text_double(m.recule));
-    ui.setText(TextBox::Text1, "0");
-    ui.setText(TextBox::Temps, "00:00:00");
+    if (setup.ordering) order_by_accessibility(m);
+    m.t_start = setup.time_of_day;
 }
 
 void order_by_accessibility(Module1& m) {

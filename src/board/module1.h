@@ -2,17 +2,16 @@
 #pragma once
 // Module1: the whole state of one program run, as plain data: the board of
 // 65 squares, the move and neighbour tables, the counters and flags, and the
-// statistics of the last run with live display. The board floor's procedures
-// (init_board, the accessibility ordering) work on it; the search gets a copy
-// of the board and hands its result back; the window logic (src/ui) owns one
-// and drives the rest.
+// statistics of the last run with live display. init_board and the
+// accessibility ordering build it from values; the search gets a copy of the
+// board and hands its result back; the window logic (src/ui) holds one.
 
 #include <array>
 #include <cstdint>
 
 #include "board/ccase.h"
+#include "board/squares.h"
 #include "board/supervision.h"
-#include "form/form_ops.h"
 
 namespace pdc {
 
@@ -20,11 +19,6 @@ struct KnightMove {
     std::int16_t dligne = 0;
     std::int16_t dcolonne = 0;
 };
-
-inline constexpr int kSquares = 64;
-inline constexpr std::int16_t kSentinel = 64;
-inline constexpr std::int16_t kNotEntered = -77;
-inline constexpr std::int16_t kEndOfRow = -1;
 
 using NeighbourRow = std::array<std::int16_t, 9>;
 // Squares 0..63 and the sentinel 64.
@@ -37,9 +31,10 @@ public:
     std::array<KnightMove, 8> moves{};
     NeighbourTable nb{};
 
-    // Run state.
-    double avance = 0.0;
-    double recule = 0.0;
+    // Run state. The two counters are whole numbers, exact however long a
+    // run lasts (a 64-bit float would stop counting at 2^53).
+    std::uint64_t avance = 0;
+    std::uint64_t recule = 0;
     double t_start = 0.0;
     double t_elapsed = 0.0;
     std::int16_t detect_flag = 0;
@@ -50,9 +45,18 @@ public:
     supervision run_stats;
 };
 
-// Rebuilds the tables and resets the run of m; loads the option dialogs of
-// ui, reads its ordering box, starts the clock and resets the counter boxes.
-void init_board(Module1& m, FormOps& ui);
+// What a board set-up depends on besides the state it resets.
+struct BoardSetup {
+    // "favoriser les cases excentrées": each row ordered by accessibility.
+    bool ordering = false;
+    // The time of day the run's clock starts from.
+    double time_of_day = 0.0;
+};
+
+// Rebuilds the tables of m and resets its run: counters, highest step, live
+// display flag and clock. The options, the gradient flag, the delay and
+// run_stats keep their values.
+void init_board(Module1& m, const BoardSetup& setup);
 // Reorders rows 0..63 of m.nb by ascending accessibility (stable).
 void order_by_accessibility(Module1& m);
 

@@ -7,8 +7,8 @@ namespace pdc {
 
 void supervision::set_param(const Module1& m, std::string_view target_text) {
     temps = m.t_elapsed;
-    av = m.avance;
-    rec = m.recule;
+    av = static_cast<double>(m.avance);
+    rec = static_cast<double>(m.recule);
     objectif = target_text;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli/messages.h"
+#include "form/convert.h"
 
 namespace pdc::cli {
 
@@ -32,12 +33,6 @@ std::string square_name(int n) {
     s += static_cast<char>('1' + n / 8);
     return s;
 }
-
-namespace {
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-}  // namespace
 
 std::optional<std::int64_t> parse_attempts(const std::string& text) {
     // Worked on the decimal digits, never through a float, so that the value

@@ -39,15 +39,15 @@ double clock_seconds() {
 }
 
 Report search(const Options& o, HeadlessForm& form, const Watch& watch) {
-    form.setCheckValue(CheckBox::Intelligent, o.detection ? 1 : 0);
-    form.setCheckValue(CheckBox::Excentre, o.ordering ? 1 : 0);
+    form.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
+    form.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
     FormLogic& m = form.engine;
     // Chosen before the load, so that the threads are started once.
     if (o.threads) m.set_search_threads(*o.threads);
     m.form_load();
     if (o.max_attempts)
         m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
-    form.setText(TextBox::Text2, o.target);
+    form.setText(TextBox::Target, o.target);
     m.label1_click(static_cast<std::int16_t>(o.start));
     std::optional<ProgressLine> line;
     if (watch.progress) {
@@ -66,14 +66,14 @@ Report search(const Options& o, HeadlessForm& form, const Watch& watch) {
     rep.target = r.target;
     rep.detection = o.detection;
     rep.ordering = o.ordering;
-    rep.avance = static_cast<double>(r.avance);
-    rep.recule = static_cast<double>(r.recule);
+    rep.avance = r.avance;
+    rep.recule = r.recule;
     // "indice max" shows the highest step the run reported; a run that
     // reports none (targets 0 and 1) leaves the "0" of the reset.
     rep.indice_max = r.max_index > 1 ? r.max_index : 0;
-    rep.temps = time_text(m.t_elapsed);
-    rep.objectif = m.run_stats.objectif;
-    rep.seconds = m.t_elapsed * kSecondsPerDay;
+    rep.temps = time_text(m.state().t_elapsed);
+    rep.objectif = m.state().run_stats.objectif;
+    rep.seconds = m.state().t_elapsed * kSecondsPerDay;
     rep.stopped = r.stopped();
     rep.interrupted = r.stopped_by_sink;
     for (int n = 0; n < kSquares; ++n) {
@@ -151,8 +151,8 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
         write_run_text(session.report_stream(), rep);
     if (o.save) {
         // The bytes "Enregistrer sous" writes after the same run.
-        const auto file =
-            encode_tour_file(tour_record_of(form.engine.cases, form.engine.run_stats));
+        const auto file = encode_tour_file(
+            tour_record_of(form.engine.state().cases, form.engine.state().run_stats));
         if (file)
             session.write(o.save, std::string(file->begin(), file->end()));
         else

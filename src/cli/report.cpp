@@ -49,25 +49,25 @@ void write_board_text(std::ostream& out, const std::array<std::string, 64>& capt
 }
 
 namespace {
-void write_counters_text(std::ostream& out, const std::string& temps, double avance,
-                         double recule) {
+void write_counters_text(std::ostream& out, const std::string& temps, const std::string& avance,
+                         const std::string& recule) {
     out << '\n';
     out << "temps       " << temps << '\n';
-    out << "avance      " << to_text_double(avance) << '\n';
-    out << "recule      " << to_text_double(recule) << '\n';
+    out << "avance      " << avance << '\n';
+    out << "recule      " << recule << '\n';
 }
 }  // namespace
 
 void write_run_text(std::ostream& out, const Report& r) {
     write_board_text(out, r.captions);
-    write_counters_text(out, r.temps, r.avance, r.recule);
+    write_counters_text(out, r.temps, to_text(r.avance), to_text(r.recule));
     out << "indice max  " << r.indice_max << '\n';
     if (r.stopped) out << "stopped     " << (r.interrupted ? "Ctrl-C" : "--max-attempts") << '\n';
 }
 
 void write_tour_text(std::ostream& out, const TourReport& r) {
     write_board_text(out, r.captions);
-    write_counters_text(out, r.temps, r.avance, r.recule);
+    write_counters_text(out, r.temps, to_text_double(r.avance), to_text_double(r.recule));
     out << "objectif    " << r.objectif << '\n';
 }
 
@@ -153,10 +153,12 @@ std::string path_json(const std::vector<int>& path) {
 }
 
 // The members both objects end with: the figures, the time, the board.
-void write_figures(JsonObject& o, double avance, double recule, const std::string& temps,
-                   double seconds) {
-    o.raw("avance", to_text_double(avance));
-    o.raw("recule", to_text_double(recule));
+// The counters already as JSON numbers: a run's exact whole numbers, or the
+// integral digits of a stored 64-bit float.
+void write_figures(JsonObject& o, const std::string& avance, const std::string& recule,
+                   const std::string& temps, double seconds) {
+    o.raw("avance", avance);
+    o.raw("recule", recule);
     o.text("temps", temps);
     o.raw("seconds", seconds_json(seconds));
 }
@@ -178,7 +180,7 @@ void write_run_json(std::ostream& out, const Report& r) {
     o.text("objectif", r.objectif);
     o.boolean("detection", r.detection);
     o.boolean("ordering", r.ordering);
-    write_figures(o, r.avance, r.recule, r.temps, r.seconds);
+    write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, r.seconds);
     o.integer("indice_max", r.indice_max);
     o.boolean("stopped", r.stopped);
     write_board(o, r.board);
@@ -189,7 +191,7 @@ void write_tour_json(std::ostream& out, const TourReport& r) {
     o.text("version", kVersion);
     o.integer("target", r.target);
     o.text("objectif", r.objectif);
-    write_figures(o, r.avance, r.recule, r.temps, r.seconds);
+    write_figures(o, to_text_double(r.avance), to_text_double(r.recule), r.temps, r.seconds);
     write_board(o, r.board);
 }
 

@@ -17,8 +17,8 @@ struct Report {
     int target = 0;
     bool detection = true;
     bool ordering = true;
-    double avance = 0;
-    double recule = 0;
+    std::uint64_t avance = 0;
+    std::uint64_t recule = 0;
     int indice_max = 0;
     std::string temps;
     // Step number of each square on the path, else 0 (square 0 = A1).

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "form/form_ops.h"
+#include "ui/form_ops.h"
 
 namespace pdc::cli {
 

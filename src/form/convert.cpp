@@ -10,12 +10,6 @@
 
 namespace pdc {
 
-namespace {
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-}  // namespace
-
 double number_from_text(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -94,12 +88,6 @@ std::int16_t round_to_int16_saturated(double x) {
     if (auto v = round_to_int16(x)) return *v;
     return x < 0 ? std::numeric_limits<std::int16_t>::min()
                  : std::numeric_limits<std::int16_t>::max();
-}
-
-std::string to_text(std::int64_t value) {
-    char buf[24];
-    const auto out = std::to_chars(std::begin(buf), std::end(buf), value);
-    return std::string(buf, out.ptr);
 }
 
 std::string to_text_double(double value) {

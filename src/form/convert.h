@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The value conversions of the form run time: number from text, numbers and
-// times as text, colours from components. Pure functions, no state. None of
+// times as text. Pure functions, no state. None of
 // them looks at the C or C++ locale: the window (whose toolkit sets the C
 // library's locale from the environment) and the companion command read and
 // write the same digits on a French or German desktop as in C.
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "form/form_ops.h"
-
 namespace pdc {
+
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The number that a text begins with (leading blanks and tabs skipped, an
 // optional sign, digits with an optional fraction and exponent); 0 when the
@@ -29,7 +34,12 @@ std::optional<std::int16_t> round_to_int16(double x);
 std::int16_t round_to_int16_saturated(double x);
 
 // Plain decimal digits, "-" ahead of a negative value.
-std::string to_text(std::int64_t value);
+template <std::integral T>
+std::string to_text(T value) {
+    char buf[24];
+    const auto out = std::to_chars(std::begin(buf), std::end(buf), value);
+    return std::string(buf, out.ptr);
+}
 // An integral double as decimal digits (a fraction is rounded half to even).
 std::string to_text_double(double value);
 
@@ -43,10 +53,5 @@ std::string time_text(double day_fraction);
 // the zone up again each time (a file system call) would cost more than
 // thousands of forward attempts.
 double local_time_of_day();
-
-constexpr Colour rgb(int red, int green, int blue) {
-    return static_cast<Colour>(red) + 256u * static_cast<Colour>(green) +
-           65536u * static_cast<Colour>(blue);
-}
 
 }  // namespace pdc

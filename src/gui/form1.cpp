@@ -44,10 +44,6 @@ constexpr int kSquareTwips = 600;
 constexpr int kBoardLeft = 2340;
 constexpr int kBoardTop = 840;
 
-bool on_board(int n) {
-    return n >= 0 && n < kSquares;
-}
-
 QLabel* make_label(const QString& caption, QWidget* parent, const char* name, QRect geometry,
                    const QFont& font) {
     auto* label = new QLabel(caption, parent);
@@ -493,9 +489,9 @@ OptAffDlg& Form1::affDialog() {
         opt_aff_ = new OptAffDlg(this);
         connect(opt_aff_, &OptAffDlg::closedByUser, this, &Form1::discardAffDialog);
         connect(opt_aff_, &OptAffDlg::gradientFlagSet, this,
-                [this](std::int16_t flag) { module_->gradient_flag = flag; });
+                [this](std::int16_t flag) { module_->set_gradient_flag(flag); });
         connect(opt_aff_, &OptAffDlg::delaySet, this,
-                [this](std::int32_t ms) { module_->delay_ms = ms; });
+                [this](std::int32_t ms) { module_->set_delay_ms(ms); });
         opt_aff_->form_load();
     }
     return *opt_aff_;
@@ -551,7 +547,7 @@ void Form1::repaintChangedSquares() {
 }
 
 QListWidget* Form1::listBox(ListBox list) const {
-    return list == ListBox::InitLigne ? init_ligne : init_colonne;
+    return list == ListBox::StartRow ? init_ligne : init_colonne;
 }
 
 std::string Form1::text(TextBox box) const {
@@ -570,7 +566,7 @@ void Form1::setText(TextBox box, std::string_view value) {
 void Form1::refreshText(TextBox box) {
     // The search refreshes the time every 8000 forward attempts, whatever
     // else it shows: the beat at which a long run lets the window live.
-    if (box == TextBox::Temps) stayAlive();
+    if (box == TextBox::Time) stayAlive();
     TextBoxEdit* edit = boxes_[static_cast<std::size_t>(box)];
     // Nothing new to show: the box on screen already holds this text.
     if (!edit->unpainted()) return;
@@ -597,11 +593,11 @@ void Form1::setListIndex(ListBox list, int position) {
 
 int Form1::checkValue(CheckBox box) {
     switch (box) {
-        case CheckBox::Check1:
+        case CheckBox::LiveDisplay:
             return Check1->isChecked() ? 1 : 0;
-        case CheckBox::Intelligent:
+        case CheckBox::EarlyDetection:
             return findDialog().intelligentValue();
-        case CheckBox::Excentre:
+        case CheckBox::Ordering:
             return findDialog().excentreValue();
     }
     return 0;
@@ -610,13 +606,13 @@ int Form1::checkValue(CheckBox box) {
 void Form1::setCheckValue(CheckBox box, int value) {
     const bool ticked = value == 1;
     switch (box) {
-        case CheckBox::Check1:
+        case CheckBox::LiveDisplay:
             Check1->setChecked(ticked);
             break;
-        case CheckBox::Intelligent:
+        case CheckBox::EarlyDetection:
             findDialog().setIntelligent(ticked);
             break;
-        case CheckBox::Excentre:
+        case CheckBox::Ordering:
             findDialog().setExcentre(ticked);
             break;
     }

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "form/form_ops.h"
+#include "ui/form_ops.h"
 
 class QAction;
 class QFileDialog;

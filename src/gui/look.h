@@ -8,7 +8,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "form/form_ops.h"
+#include "ui/form_ops.h"
 
 namespace pdc {
 

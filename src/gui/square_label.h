@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "form/form_ops.h"
+#include "ui/form_ops.h"
 
 namespace pdc {
 

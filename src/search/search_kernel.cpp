@@ -20,10 +20,6 @@ inline bool is_free(std::uint64_t free, int n) {
     return (free >> n) & 1u;
 }
 
-inline bool on_board(int n) {
-    return static_cast<unsigned>(n) < static_cast<unsigned>(kSquares);
-}
-
 using plain::bit;
 using plain::knight_moves;
 

@@ -46,12 +46,5 @@ RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchI
     return r;
 }
 
-std::uint64_t counter_from(double v) {
-    // 2^64 is exact as a double; every double below it converts.
-    constexpr double kPastRange = 18446744073709551616.0;
-    if (!(v > 0.0)) return 0;
-    if (v >= kPastRange) return kNoAttemptLimit;
-    return static_cast<std::uint64_t>(v);
-}
 
 }  // namespace pdc

@@ -76,9 +76,4 @@ struct RunResult {
 RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchInput& in,
                      SearchSink& sink, SearchPool* pool = nullptr);
 
-// A counter kept as a floating-point value, as a count the search can go on
-// from: the fraction dropped, NaN and negative values 0, values past the
-// 64-bit range the largest count.
-std::uint64_t counter_from(double v);
-
 }  // namespace pdc

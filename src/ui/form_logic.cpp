@@ -22,21 +22,21 @@ void clear_square_labels(FormOps& ui) {
 
 void select_start_square(FormOps& ui, int n) {
     const int column = n % 8;
-    ui.setListIndex(ListBox::InitColonne, column);
-    ui.setListIndex(ListBox::InitLigne, (n - column) / 8);
+    ui.setListIndex(ListBox::StartColumn, column);
+    ui.setListIndex(ListBox::StartRow, (n - column) / 8);
 }
 
 void show_time(Module1& m, FormOps& ui) {
     m.t_elapsed = elapsed_between(m.t_start, ui.timeOfDay());
-    ui.setText(TextBox::Temps, time_text(m.t_elapsed));
-    ui.refreshText(TextBox::Temps);
+    ui.setText(TextBox::Time, time_text(m.t_elapsed));
+    ui.refreshText(TextBox::Time);
 }
 }  // namespace
 
 void FormSink::new_highest(int step) {
     m_.max_index = static_cast<std::int16_t>(step);
-    ui_.setText(TextBox::Text1, to_text(m_.max_index));
-    ui_.refreshText(TextBox::Text1);
+    ui_.setText(TextBox::MaxIndex, to_text(m_.max_index));
+    ui_.refreshText(TextBox::MaxIndex);
 }
 
 bool FormSink::tick(std::uint64_t avance) {
@@ -79,14 +79,25 @@ unsigned FormLogic::search_threads() const {
 }
 
 void FormLogic::init_board() {
-    pdc::init_board(*this, ui_);
+    // The board floor builds the tables from values; what the window reads
+    // and shows comes in the order the set-up has always made these calls:
+    // the dialogs loaded, the ordering box read, the clock, the four boxes.
+    ui_.loadOptionDialogs();
+    BoardSetup setup;
+    setup.ordering = ui_.checkValue(CheckBox::Ordering) == 1;
+    setup.time_of_day = ui_.timeOfDay();
+    pdc::init_board(state_, setup);
+    ui_.setText(TextBox::Forward, to_text(state_.avance));
+    ui_.setText(TextBox::Back, to_text(state_.recule));
+    ui_.setText(TextBox::MaxIndex, "0");
+    ui_.setText(TextBox::Time, "00:00:00");
 }
 
 void FormLogic::form_load() {
     if (!threads_chosen_) set_search_threads(default_search_threads());
     init_board();
-    ui_.setText(TextBox::Text2, "55");
-    ui_.setCheckValue(CheckBox::Check1, 1);
+    ui_.setText(TextBox::Target, "55");
+    ui_.setCheckValue(CheckBox::LiveDisplay, 1);
 }
 
 void FormLogic::reset_click() {
@@ -101,13 +112,13 @@ void FormLogic::label1_click(std::int16_t index) {
 
 void FormLogic::command1_click() {
     reset_click();
-    t_start = ui_.timeOfDay();
-    int row = ui_.listIndex(ListBox::InitLigne);
-    int column = ui_.listIndex(ListBox::InitColonne);
+    state_.t_start = ui_.timeOfDay();
+    int row = ui_.listIndex(ListBox::StartRow);
+    int column = ui_.listIndex(ListBox::StartColumn);
     if (row < 0 || row > 7) row = 0;
     if (column < 0 || column > 7) column = 0;
     auto start = static_cast<std::int16_t>(row * 8 + column);
-    CcaseNB& sq = cases[static_cast<std::size_t>(start)];
+    CcaseNB& sq = state_.cases[static_cast<std::size_t>(start)];
     sq.origine = -1;
     sq.contrainte = 0;
     sq.free = kFalse;
@@ -119,56 +130,57 @@ void FormLogic::command1_click() {
 }
 
 void FormLogic::search_tour(std::int16_t start) {
-    detect_flag = static_cast<std::int16_t>(ui_.checkValue(CheckBox::Intelligent));
+    Module1& m = state_;
+    m.detect_flag = static_cast<std::int16_t>(ui_.checkValue(CheckBox::EarlyDetection));
     // A target that cannot be held in 16 bits is out of range like 65 or -3.
-    const auto read = round_to_int16(number_from_text(ui_.text(TextBox::Text2)));
+    const auto read = round_to_int16(number_from_text(ui_.text(TextBox::Target)));
     std::int16_t target = read.value_or(-1);
     if (target > 64 || target < 0) {
         target = 32;
-        ui_.setText(TextBox::Text2, "32");
+        ui_.setText(TextBox::Target, "32");
     }
-    if (ui_.checkValue(CheckBox::Check1) == 1) realtime_flag = -1;
+    if (ui_.checkValue(CheckBox::LiveDisplay) == 1) m.realtime_flag = -1;
 
     SearchInput in;
     in.start = start;
     in.target = target;
-    in.detect = detect_flag == 1;
+    in.detect = m.detect_flag == 1;
     in.max_attempts = attempt_limit.value_or(kNoAttemptLimit);
-    in.avance = counter_from(avance);
-    in.recule = counter_from(recule);
-    in.max_index = max_index;
+    in.avance = m.avance;
+    in.recule = m.recule;
+    in.max_index = m.max_index;
     in.sharing = search_sharing;
-    FormSink sink(*this, ui_, realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick);
-    last_run_ = run_search(cases, nb, in, sink, pool_.get());
+    FormSink sink(m, ui_, m.realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick);
+    last_run_ = run_search(m.cases, m.nb, in, sink, pool_.get());
     const RunResult& r = last_run_;
-    cases = r.cases;
-    avance = static_cast<double>(r.avance);
-    recule = static_cast<double>(r.recule);
-    max_index = static_cast<std::int16_t>(r.max_index);
-    if (r.start_exhausted && realtime_flag != 0) {
-        ui_.setCaption(start, to_text(cases[static_cast<std::size_t>(start)].index));
+    m.cases = r.cases;
+    m.avance = r.avance;
+    m.recule = r.recule;
+    m.max_index = static_cast<std::int16_t>(r.max_index);
+    if (r.start_exhausted && m.realtime_flag != 0) {
+        ui_.setCaption(start, to_text(m.cases[static_cast<std::size_t>(start)].index));
         ui_.refreshSquare(start);
     }
 
-    if (realtime_flag == -1) {
+    if (m.realtime_flag == -1) {
         for (int n = 0; n < kSquares; ++n) {
-            const CcaseNB& c = cases[static_cast<std::size_t>(n)];
+            const CcaseNB& c = m.cases[static_cast<std::size_t>(n)];
             ui_.setCaption(n, c.free == kTrue ? std::string() : to_text(c.index));
             ui_.refreshSquare(n);
         }
-        ui_.setText(TextBox::Text3, to_text_double(avance));
-        ui_.refreshText(TextBox::Text3);
-        ui_.setText(TextBox::Text4, to_text_double(recule));
-        ui_.refreshText(TextBox::Text4);
-        show_time(*this, ui_);
-        run_stats.set_param(*this, ui_.text(TextBox::Text2));
+        ui_.setText(TextBox::Forward, to_text(m.avance));
+        ui_.refreshText(TextBox::Forward);
+        ui_.setText(TextBox::Back, to_text(m.recule));
+        ui_.refreshText(TextBox::Back);
+        show_time(m, ui_);
+        m.run_stats.set_param(m, ui_.text(TextBox::Target));
     } else {
         const std::int16_t objective =
-            round_to_int16_saturated(number_from_text(ui_.text(TextBox::Text2)));
+            round_to_int16_saturated(number_from_text(ui_.text(TextBox::Target)));
         // The replay shows how long this run took, as the end with live
         // display does, rather than the time of the last 8000-attempt refresh.
-        t_elapsed = elapsed_between(t_start, ui_.timeOfDay());
-        replay_tour(avance, recule, t_elapsed, objective, cases);
+        m.t_elapsed = elapsed_between(m.t_start, ui_.timeOfDay());
+        replay_tour(to_text(m.avance), to_text(m.recule), m.t_elapsed, objective, m.cases);
     }
 }
 
@@ -177,28 +189,29 @@ void FormLogic::progress_click() {
     // Only shown, never used as a limit: a target that does not fit 16 bits is
     // shown at the nearest 16-bit limit.
     const std::int16_t target =
-        round_to_int16_saturated(number_from_text(ui_.text(TextBox::Text2)));
-    replay_tour(avance, recule, t_elapsed, target, cases);
+        round_to_int16_saturated(number_from_text(ui_.text(TextBox::Target)));
+    replay_tour(to_text(state_.avance), to_text(state_.recule), state_.t_elapsed, target,
+                state_.cases);
 }
 
-void FormLogic::replay_tour(double av, double rec, double elapsed, std::int16_t objective,
-                            std::span<const CcaseNB> board) {
-    ui_.setText(TextBox::Text3, to_text_double(av));
-    ui_.refreshText(TextBox::Text3);
-    ui_.setText(TextBox::Text4, to_text_double(rec));
-    ui_.refreshText(TextBox::Text4);
-    ui_.setText(TextBox::Temps, time_text(elapsed));
-    ui_.refreshText(TextBox::Temps);
-    ui_.setText(TextBox::Text2, to_text(objective));
-    ui_.refreshText(TextBox::Text2);
+void FormLogic::replay_tour(std::string_view av, std::string_view rec, double elapsed,
+                            std::int16_t objective, std::span<const CcaseNB> board) {
+    ui_.setText(TextBox::Forward, av);
+    ui_.refreshText(TextBox::Forward);
+    ui_.setText(TextBox::Back, rec);
+    ui_.refreshText(TextBox::Back);
+    ui_.setText(TextBox::Time, time_text(elapsed));
+    ui_.refreshText(TextBox::Time);
+    ui_.setText(TextBox::Target, to_text(objective));
+    ui_.refreshText(TextBox::Target);
     const int squares = board.size() < kSquares ? static_cast<int>(board.size()) : kSquares;
     // A negative delay (the fastest slider positions) means no pause at all.
-    const int pause = delay_ms > 0 ? delay_ms : 0;
+    const int pause = state_.delay_ms > 0 ? state_.delay_ms : 0;
     for (int c = 1; c <= 64; ++c) {
         for (int n = 0; n < squares; ++n) {
             const CcaseNB& sq = board[static_cast<std::size_t>(n)];
             if (sq.free != kFalse || sq.index != c) continue;
-            ui_.setBackColor(n, gradient_flag == 1 ? gradient_colour(c) : kButtonFace);
+            ui_.setBackColor(n, state_.gradient_flag == 1 ? gradient_colour(c) : kButtonFace);
             ui_.setForeColor(n, c == 1 ? kRed : kWhite);
             ui_.setCaption(n, to_text(sq.index));
             ui_.refreshSquare(n);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// FormLogic: the main window's logic without a toolkit. It is the run state
-// of one window (a Module1, read directly by the window and the tests) with
-// the handlers that drive it: Load, Reset, the square click, "Begin
-// simulation", "Progression", and the replay. It reads its inputs from the
-// form, hands them to the search as values, shows the run through a FormSink
-// and takes the run's result back.
+// FormLogic: the main window's logic without a toolkit. It holds the run
+// state of one window (a Module1) and the handlers that drive it: Load,
+// Reset, the square click, "Begin simulation", "Progression", and the replay.
+// It reads its inputs from the form, hands them to the search as values,
+// shows the run through a FormSink and takes the run's result back. The
+// window reads the state and changes the display options through it.
 //
-// It also owns the helper threads that share out long plain runs, started
-// once so that no run has to start a thread.
+// It also owns the helper threads that share out long runs, started once so
+// that no run has to start a thread.
 
 #include <atomic>
 #include <cstdint>
@@ -16,16 +16,17 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "board/module1.h"
-#include "form/form_ops.h"
 #include "search/search_tour.h"
+#include "ui/form_ops.h"
 
 namespace pdc {
 
 class SearchPool;
 
-class FormLogic : public Module1 {
+class FormLogic {
 public:
     explicit FormLogic(FormOps& ui);
     ~FormLogic();
@@ -34,6 +35,17 @@ public:
 
     FormOps& ui() const { return ui_; }
 
+    // The run state: the board, the tables, the counters and run_stats.
+    const Module1& state() const { return state_; }
+    // The same for a test or a tool that prepares a board by hand before
+    // search_tour.
+    Module1& mutable_state() { return state_; }
+
+    // What the display options dialog sets: the replay's gradient (1 on)
+    // and the pause after each replay step, in milliseconds.
+    void set_gradient_flag(std::int16_t flag) { state_.gradient_flag = flag; }
+    void set_delay_ms(std::int32_t ms) { state_.delay_ms = ms; }
+
     // Handlers of the main window.
     void form_load();
     void reset_click();
@@ -41,16 +53,17 @@ public:
     void label1_click(std::int16_t index);
     void progress_click();
 
-    // init_board on this form.
+    // init_board on this form: loads the option dialogs, reads the ordering
+    // box, sets the board up and shows zero counters and time.
     void init_board();
     // Reads the options and the target from the form and runs the search
     // from start, already marked as step 1; then the end of the run: the
     // board, counters and time with live display, else the replay.
     void search_tour(std::int16_t start);
-    // Shows the counters, time and objective, then draws the tour on board
-    // (squares 0..63 are read) step by step.
-    void replay_tour(double av, double rec, double elapsed, std::int16_t objective,
-                     std::span<const CcaseNB> board);
+    // Shows the counters (as the decimal texts given), time and objective,
+    // then draws the tour on board (squares 0..63 are read) step by step.
+    void replay_tour(std::string_view av, std::string_view rec, double elapsed,
+                     std::int16_t objective, std::span<const CcaseNB> board);
 
     // What the last search_tour gave, as the search handed it back.
     const RunResult& last_run() const { return last_run_; }
@@ -78,6 +91,7 @@ public:
 
 private:
     FormOps& ui_;
+    Module1 state_;
     std::unique_ptr<SearchPool> pool_;
     bool threads_chosen_ = false;  // set_search_threads was called
     RunResult last_run_;

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "board/module1.h"
-#include "form/form_ops.h"
 #include "search/search_sink.h"
+#include "ui/form_ops.h"
 
 namespace pdc {
 

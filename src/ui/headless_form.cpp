@@ -5,16 +5,6 @@
 
 namespace pdc {
 
-namespace {
-bool on_board(int n) {
-    return n >= 0 && n < kSquares;
-}
-const char* name_of(TextBox box) {
-    static const char* const names[] = {"Text1", "Text2", "Text3", "Text4", "temps"};
-    return names[static_cast<int>(box)];
-}
-}  // namespace
-
 HeadlessForm::HeadlessForm() : clock(local_time_of_day), engine(*this) {}
 
 void HeadlessForm::note(std::string line) {
@@ -51,12 +41,12 @@ std::string HeadlessForm::text(TextBox box) const {
 
 void HeadlessForm::setText(TextBox box, std::string_view value) {
     texts_[static_cast<std::size_t>(box)] = value;
-    if (journal) note(std::string("text ") + name_of(box) + " " + std::string(value));
+    if (journal) note(std::string("text ") + control_name(box) + " " + std::string(value));
 }
 
 void HeadlessForm::refreshText(TextBox box) {
     ++text_refreshes_[static_cast<std::size_t>(box)];
-    if (journal) note(std::string("refresh ") + name_of(box));
+    if (journal) note(std::string("refresh ") + control_name(box));
 }
 
 int HeadlessForm::listIndex(ListBox list) const {
@@ -65,9 +55,7 @@ int HeadlessForm::listIndex(ListBox list) const {
 
 void HeadlessForm::setListIndex(ListBox list, int position) {
     lists_[static_cast<std::size_t>(list)] = position;
-    if (journal)
-        note(std::string("list ") + (list == ListBox::InitLigne ? "init_ligne " : "init_colonne ") +
-             std::to_string(position));
+    if (journal) note(std::string("list ") + control_name(list) + " " + std::to_string(position));
 }
 
 int HeadlessForm::checkValue(CheckBox box) {
@@ -81,8 +69,8 @@ void HeadlessForm::setCheckValue(CheckBox box, int value) {
 void HeadlessForm::loadOptionDialogs() {
     if (dialogs_loaded_) return;
     dialogs_loaded_ = true;
-    engine.gradient_flag = static_cast<std::int16_t>(degrade);
-    engine.delay_ms = delay_for_slider(slider);
+    engine.set_gradient_flag(static_cast<std::int16_t>(degrade));
+    engine.set_delay_ms(delay_for_slider(slider));
     note("load dialogs");
 }
 

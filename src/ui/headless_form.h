@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "form/form_ops.h"
 #include "ui/form_logic.h"
+#include "ui/form_ops.h"
 #include "ui/options.h"
 
 namespace pdc {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "form/convert.h"
 #include "tourfile/file_io.h"
 #include "ui/form_logic.h"
 
@@ -37,13 +38,15 @@ void replay_record(FormLogic& m, const TourRecord& r) {
     std::array<CcaseNB, kSquares> board{};
     for (std::size_t k = 0; k < board.size(); ++k) board[k].index = r.squares[k];
     const supervision& s = r.stats;
-    m.replay_tour(s.av, s.rec, s.temps, objective_number(s.objectif), board);
+    m.replay_tour(to_text_double(s.av), to_text_double(s.rec), s.temps,
+                  objective_number(s.objectif), board);
 }
 
 void f_save_as_click(FormLogic& m) {
     const std::string name = m.ui().chooseTourFile(true);
     if (name.empty()) return;
-    if (Result<void> saved = save_tour_file(m, name); !saved) m.ui().reportFileError(saved.error());
+    if (Result<void> saved = save_tour_file(m.state(), name); !saved)
+        m.ui().reportFileError(saved.error());
 }
 
 namespace {

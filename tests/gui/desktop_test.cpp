@@ -110,8 +110,8 @@ void DesktopTest::sameRunInEveryLocale() {
     click(&w.square(2));
     click(w.button("Command1"));
     QCOMPARE(w.edit("Text1")->text(), QStringLiteral("14"));
-    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
-    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Text4));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
+    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Back));
     QCOMPARE(w.captions(), expected.captions());
     // "Progression" shows the target as it rounds.
     w.form.pause = [](int) {};
@@ -125,7 +125,7 @@ void DesktopTest::replayPauseStaysAliveWithoutInput() {
     const QStringList tour = w.captions();
     // The pause the program really makes, short enough for a test.
     w.form.pause = [&w](int ms) { w.form.pauseAlive(ms); };
-    w.form.module().delay_ms = 4;
+    w.form.module().set_delay_ms(4);
 
     bool timer_ran_in_replay = false;
     bool input_waited = false;
@@ -141,7 +141,7 @@ void DesktopTest::replayPauseStaysAliveWithoutInput() {
         quits_in_replay = w.quits;
     });
     QTimer::singleShot(60, &w.form, [&] {
-        input_waited = w.form.busy() && w.form.listIndex(ListBox::InitColonne) != 7;
+        input_waited = w.form.busy() && w.form.listIndex(ListBox::StartColumn) != 7;
     });
 
     QElapsedTimer clock;
@@ -223,8 +223,8 @@ void DesktopTest::listsReadASelectionMadeWithoutTheirCursor() {
     Window w;
     w.list("init_colonne")->item(2)->setSelected(true);
     w.list("init_ligne")->item(0)->setSelected(true);
-    QCOMPARE(w.form.listIndex(ListBox::InitColonne), 2);
-    QCOMPARE(w.form.listIndex(ListBox::InitLigne), 0);
+    QCOMPARE(w.form.listIndex(ListBox::StartColumn), 2);
+    QCOMPARE(w.form.listIndex(ListBox::StartRow), 0);
     w.typeTarget("5");
     click(w.button("Command1"));
     QCOMPARE(w.square(2).caption(), std::string("1"));
@@ -235,11 +235,11 @@ void DesktopTest::grabbedTextBoxIsStillRefreshed() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     auto* box = part<TextBoxEdit>(w.form.centralWidget(), "Text3");
     QTRY_VERIFY(!box->unpainted());
-    w.form.setText(TextBox::Text3, "4242");
+    w.form.setText(TextBox::Forward, "4242");
     // A picture taken of the box is not the box painted on the screen.
     (void)box->grab();
     QVERIFY(box->unpainted());
-    w.form.refreshText(TextBox::Text3);
+    w.form.refreshText(TextBox::Forward);
     QVERIFY(!box->unpainted());
 }
 
@@ -253,10 +253,10 @@ void DesktopTest::sliderReleasedOutsideIsNoClick() {
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
     QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier,
                         QPoint(handle.x(), slider->height() + 40));
-    QCOMPARE(w.form.module().delay_ms, 300);
+    QCOMPARE(w.form.module().state().delay_ms, 300);
     // Pressed and released on it: a click.
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->handleCentre(2));
-    QCOMPARE(w.form.module().delay_ms, 1200);
+    QCOMPARE(w.form.module().state().delay_ms, 1200);
 }
 
 void DesktopTest::fileDialogTextsInFrench() {

@@ -107,13 +107,13 @@ struct HeadlessRun {
     HeadlessForm form;
     HeadlessRun(int start, const std::string& target, bool live, bool intelligent = true,
                 bool excentre = true) {
-        form.setCheckValue(CheckBox::Intelligent, intelligent ? 1 : 0);
-        form.setCheckValue(CheckBox::Excentre, excentre ? 1 : 0);
+        form.setCheckValue(CheckBox::EarlyDetection, intelligent ? 1 : 0);
+        form.setCheckValue(CheckBox::Ordering, excentre ? 1 : 0);
         form.engine.form_load();
-        form.setText(TextBox::Text2, target);
-        form.setCheckValue(CheckBox::Check1, live ? 1 : 0);
-        form.setListIndex(ListBox::InitColonne, start % 8);
-        form.setListIndex(ListBox::InitLigne, start / 8);
+        form.setText(TextBox::Target, target);
+        form.setCheckValue(CheckBox::LiveDisplay, live ? 1 : 0);
+        form.setListIndex(ListBox::StartColumn, start % 8);
+        form.setListIndex(ListBox::StartRow, start / 8);
         form.engine.command1_click();
     }
     QStringList captions() const {

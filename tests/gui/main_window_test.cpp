@@ -266,8 +266,8 @@ void MainWindowTest::startUpState() {
     QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
     QVERIFY(w.list("init_colonne")->selectedItems().isEmpty());
     QVERIFY(w.list("init_ligne")->selectedItems().isEmpty());
-    QCOMPARE(w.form.listIndex(ListBox::InitColonne), -1);
-    QCOMPARE(w.form.listIndex(ListBox::InitLigne), -1);
+    QCOMPARE(w.form.listIndex(ListBox::StartColumn), -1);
+    QCOMPARE(w.form.listIndex(ListBox::StartRow), -1);
     QCOMPARE(w.list("init_colonne")->toolTip(), QStringLiteral("indice de colonne"));
     QCOMPARE(w.list("init_ligne")->toolTip(), QStringLiteral("indice de ligne"));
     QCOMPARE(w.list("init_colonne")->item(7)->text(), QStringLiteral("H"));
@@ -328,13 +328,13 @@ void MainWindowTest::clickOnSquare() {
     click(&w.square(square));
     QCOMPARE(selected(w.list("init_colonne")), column);
     QCOMPARE(selected(w.list("init_ligne")), row);
-    QCOMPARE(w.form.listIndex(ListBox::InitColonne), square % 8);
-    QCOMPARE(w.form.listIndex(ListBox::InitLigne), square / 8);
+    QCOMPARE(w.form.listIndex(ListBox::StartColumn), square % 8);
+    QCOMPARE(w.form.listIndex(ListBox::StartRow), square / 8);
     // Nothing else: the square keeps its look and no run starts.
     QVERIFY(w.square(square).caption().empty());
     QCOMPARE(w.square(square).backColour(), kButtonFace);
     QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.module().avance, 0.0);
+    QCOMPARE(w.form.module().state().avance, std::uint64_t{0});
 }
 
 void MainWindowTest::liveRun() {
@@ -361,9 +361,9 @@ void MainWindowTest::liveRun() {
         QCOMPARE(w.square(n).backColour(), kButtonFace);
     }
     QCOMPARE(w.edit("Text1")->text(), QStringLiteral("20"));
-    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
-    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Text4));
-    QCOMPARE(w.form.module().run_stats.objectif, std::string("20"));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
+    QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Back));
+    QCOMPARE(w.form.module().state().run_stats.objectif, std::string("20"));
     QVERIFY(w.pauses.empty());
 }
 
@@ -387,10 +387,10 @@ void MainWindowTest::runWithoutLiveDisplayEndsInReplay() {
         QCOMPARE(w.square(n).backColour(), gradient_colour(step));
         QCOMPARE(w.square(n).foreColour(), step == 1 ? kRed : kWhite);
     }
-    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Text3));
+    QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
     QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
     // run_stats keeps the figures of the last run with live display: none yet.
-    QVERIFY(w.form.module().run_stats.objectif.empty());
+    QVERIFY(w.form.module().state().run_stats.objectif.empty());
 }
 
 void MainWindowTest::resetAfterRun() {
@@ -478,7 +478,7 @@ void MainWindowTest::gradient() {
     // With the gradient switched off, every square drawn has the button face.
     OptAffDlg* dialog = w.form.optAffDlg();
     click(pdc::test::part<WrapCheckBox>(dialog, "degrade"));
-    QCOMPARE(w.form.module().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
     click(w.button("progress"));
     for (int n = 0; n < kSquares; ++n) QCOMPARE(w.square(n).backColour(), kButtonFace);
 }
@@ -510,21 +510,21 @@ void MainWindowTest::textRefreshSkipsUnchangedText() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     PaintCounter counter(w.edit("Text3"));
-    w.form.setText(TextBox::Text3, "12345");
-    w.form.refreshText(TextBox::Text3);
+    w.form.setText(TextBox::Forward, "12345");
+    w.form.refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(w.edit("Text3")->text(), QStringLiteral("12345"));
     // Painted already: no further paint until the text changes.
-    w.form.refreshText(TextBox::Text3);
-    w.form.setText(TextBox::Text3, "12345");
-    w.form.refreshText(TextBox::Text3);
+    w.form.refreshText(TextBox::Forward);
+    w.form.setText(TextBox::Forward, "12345");
+    w.form.refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 1);
-    w.form.setText(TextBox::Text3, "12346");
-    w.form.refreshText(TextBox::Text3);
+    w.form.setText(TextBox::Forward, "12346");
+    w.form.refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 2);
     // What the user types is what the engine reads.
     w.typeTarget("17");
-    QCOMPARE(w.form.text(TextBox::Text2), std::string("17"));
+    QCOMPARE(w.form.text(TextBox::Target), std::string("17"));
 }
 
 void MainWindowTest::textBoxShowsWhatItDraws() {
@@ -539,8 +539,8 @@ void MainWindowTest::textBoxShowsWhatItDraws() {
     const qreal ratio = w.form.devicePixelRatio();
     const QRect where(box->mapTo(&w.form, QPoint(0, 0)) * ratio, box->size() * ratio);
     for (const char* value : {"63", "7", "64", "63"}) {
-        w.form.setText(TextBox::Text1, value);
-        w.form.refreshText(TextBox::Text1);
+        w.form.setText(TextBox::MaxIndex, value);
+        w.form.refreshText(TextBox::MaxIndex);
         // On the screen before any event is handled, and pixel for pixel what
         // the line edit draws of itself.
         const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
@@ -685,8 +685,8 @@ void MainWindowTest::openFileNamedAtStart() {
     QCOMPARE(texts(named), dialog_texts);
     QCOMPARE(named.pauses, std::vector<int>(dialog.pauses.begin(), dialog.pauses.begin() + 64));
     QCOMPARE(selected(named.list("init_colonne")), QStringLiteral("C"));
-    QCOMPARE(named.form.module().avance, 0.0);
-    for (int n = 0; n < kSquares; ++n) QCOMPARE(named.form.module().cases[n].free, kTrue);
+    QCOMPARE(named.form.module().state().avance, std::uint64_t{0});
+    for (int n = 0; n < kSquares; ++n) QCOMPARE(named.form.module().state().cases[n].free, kTrue);
     // The dialog offers it next, by its full name, also when it was named
     // relative to the working folder.
     const QString here = QDir::currentPath();

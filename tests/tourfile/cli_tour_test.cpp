@@ -57,17 +57,17 @@ TEST(CliTour, SaveWritesTheFileOfTheWindowAndItOpensThere) {
     f_open_click(viewer->engine);
     ASSERT_TRUE(viewer->file_errors.empty());
     for (int n = 0; n < 64; ++n) EXPECT_EQ(viewer->square(n).caption, window->square(n).caption);
-    EXPECT_EQ(viewer->text(TextBox::Text3), to_text_double(window->engine.avance));
-    EXPECT_EQ(viewer->text(TextBox::Text4), to_text_double(window->engine.recule));
-    EXPECT_EQ(viewer->text(TextBox::Text2), "40");
+    EXPECT_EQ(viewer->text(TextBox::Forward), to_text_double(window->engine.state().avance));
+    EXPECT_EQ(viewer->text(TextBox::Back), to_text_double(window->engine.state().recule));
+    EXPECT_EQ(viewer->text(TextBox::Target), "40");
 }
 
 TEST(CliTour, OpenPrintsWhatTheWindowSaved) {
     TempDir dir;
     auto window =
         test_support::run_form({.start = 0, .target = "10", .detection = false, .ordering = false});
-    window->engine.run_stats.temps = 1.5 / 24.0;  // so that the time shows
-    window->engine.run_stats.objectif = "10 \"cases\" \xE2\x9C\x93";
+    window->engine.mutable_state().run_stats.temps = 1.5 / 24.0;  // so that the time shows
+    window->engine.mutable_state().run_stats.objectif = "10 \"cases\" \xE2\x9C\x93";
     window->next_file_name = dir / "a1.pcv";
     f_save_as_click(window->engine);
 

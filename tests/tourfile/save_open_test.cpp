@@ -44,7 +44,7 @@ TEST(SaveOpen, TourSavedInOneFormReplaysInAnother) {
     TempDir dir;
     const std::string file = dir / "tour.pcv";
     auto a = finished_run();
-    const Module1& run = a->engine;
+    const Module1& run = a->engine.state();
     ASSERT_GT(run.run_stats.temps, 0.0);
     a->next_file_name = file;
     f_save_as_click(a->engine);
@@ -65,17 +65,17 @@ TEST(SaveOpen, TourSavedInOneFormReplaysInAnother) {
         EXPECT_EQ(b->square(n).caption, on_path ? std::to_string(sq.index) : "") << n;
     }
     EXPECT_EQ(drawn, 55);
-    EXPECT_EQ(b->text(TextBox::Text3), to_text_double(run.run_stats.av));
-    EXPECT_EQ(b->text(TextBox::Text4), to_text_double(run.run_stats.rec));
-    EXPECT_EQ(b->text(TextBox::Temps), time_text(run.run_stats.temps));
-    EXPECT_EQ(b->text(TextBox::Text2), "55");
+    EXPECT_EQ(b->text(TextBox::Forward), to_text_double(run.run_stats.av));
+    EXPECT_EQ(b->text(TextBox::Back), to_text_double(run.run_stats.rec));
+    EXPECT_EQ(b->text(TextBox::Time), time_text(run.run_stats.temps));
+    EXPECT_EQ(b->text(TextBox::Target), "55");
     EXPECT_EQ(b->pauses().size(), 64u);
-    EXPECT_EQ(b->listIndex(ListBox::InitColonne), 2);  // start square C2
-    EXPECT_EQ(b->listIndex(ListBox::InitLigne), 1);
+    EXPECT_EQ(b->listIndex(ListBox::StartColumn), 2);  // start square C2
+    EXPECT_EQ(b->listIndex(ListBox::StartRow), 1);
 
     // The opening left the live board and statistics alone: a save now
     // writes the board the Reset left and the still empty run_stats.
-    const Module1& live = b->engine;
+    const Module1& live = b->engine.state();
     EXPECT_EQ(live.avance, 0.0);
     EXPECT_EQ(live.run_stats.objectif, "");
     b->next_file_name = dir / "after-open.pcv";
@@ -105,7 +105,7 @@ TEST(SaveOpen, SaveAfterStartUpOrResetWritesSixtyFourZeros) {
     f_save_as_click(ran->engine);
     const TourRecord reset = decoded(dir / "reset.pcv");
     EXPECT_EQ(reset.squares, (std::array<std::int16_t, 64>{}));
-    EXPECT_EQ(reset.stats.av, ran->engine.run_stats.av);
+    EXPECT_EQ(reset.stats.av, ran->engine.state().run_stats.av);
     EXPECT_EQ(reset.stats.objectif, "55");
 
     // The start-up file, with its empty objective, opens: nothing drawn, the
@@ -115,9 +115,9 @@ TEST(SaveOpen, SaveAfterStartUpOrResetWritesSixtyFourZeros) {
     f_open_click(viewer->engine);
     EXPECT_TRUE(viewer->file_errors.empty());
     for (int n = 0; n < 64; ++n) EXPECT_EQ(viewer->square(n).caption, "") << n;
-    EXPECT_EQ(viewer->text(TextBox::Text2), "0");
-    EXPECT_EQ(viewer->text(TextBox::Text3), "0");
-    EXPECT_EQ(viewer->text(TextBox::Temps), "00:00:00");
+    EXPECT_EQ(viewer->text(TextBox::Target), "0");
+    EXPECT_EQ(viewer->text(TextBox::Forward), "0");
+    EXPECT_EQ(viewer->text(TextBox::Time), "00:00:00");
     EXPECT_EQ(viewer->pauses().size(), 64u);
 }
 
@@ -240,7 +240,7 @@ TEST(SaveFailure, RecordsTheReaderWouldRefuseAreNotWritten) {
     };
     for (const Case& c : cases) {
         auto form = test_support::loaded_form({});
-        form->engine.run_stats = c.stats;
+        form->engine.mutable_state().run_stats = c.stats;
         form->next_file_name = dir / "tour.pcv";
         f_save_as_click(form->engine);
         ASSERT_EQ(form->file_errors.size(), 1u) << c.what;
@@ -291,7 +291,7 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
     // process: saves on several threads at once must neither clash nor race
     // (the thread sanitizer build sees a race).
     TempDir dir;
-    const TourRecord tour = tour_record_of(finished_run()->engine.cases, supervision{});
+    const TourRecord tour = tour_record_of(finished_run()->engine.state().cases, supervision{});
     const auto bytes = encode_tour_file(tour);
     ASSERT_TRUE(bytes);
     std::vector<std::thread> savers;

@@ -83,9 +83,9 @@ struct OpenTest : ::testing::Test {
     void expect_nothing_replayed() {
         EXPECT_TRUE(form->pauses().empty());
         for (int n = 0; n < 64; ++n) EXPECT_EQ(form->square(n).caption, "") << n;
-        EXPECT_EQ(form->text(TextBox::Text3), "0");
-        EXPECT_EQ(form->text(TextBox::Temps), "00:00:00");
-        for (const CcaseNB& sq : form->engine.cases) EXPECT_EQ(sq.free, kTrue);
+        EXPECT_EQ(form->text(TextBox::Forward), "0");
+        EXPECT_EQ(form->text(TextBox::Time), "00:00:00");
+        for (const CcaseNB& sq : form->engine.state().cases) EXPECT_EQ(sq.free, kTrue);
     }
 };
 
@@ -252,7 +252,7 @@ TEST_F(OpenTest, ObjectiveIsReadAsProgressionReadsTheBox) {
         form = test_support::loaded_form({});
         open(encode_tour_file(r).value());
         EXPECT_TRUE(form->file_errors.empty()) << c.text;
-        EXPECT_EQ(form->text(TextBox::Text2), c.shown) << c.text;
+        EXPECT_EQ(form->text(TextBox::Target), c.shown) << c.text;
         // The objective only shows: the whole tour is drawn whatever it says.
         EXPECT_EQ(form->square(13).caption, "10") << c.text;
     }

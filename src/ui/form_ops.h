@@ -1,36 +1,46 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// FormOps: the one narrow door between the engine and a window.
+// FormOps: the one narrow door between the window's logic and a window.
 //
-// The board, search and replay code never draw anything themselves; they ask
-// for the handful of run-time operations a form offers: captions, colours and
-// refreshes of a square label, the text of a text box, the position of a list,
-// the value of a check box, the time of day, a pause and the loading of the two
-// option dialogs. The Qt window implements it, and so does the headless form
-// used by the tests and the companion command.
+// The window's logic (FormLogic, the replay, the two file commands) never
+// draws anything itself; it asks for the handful of run-time operations a
+// form offers: captions, colours and refreshes of a square label, the text of
+// a text box, the position of a list, the value of a check box, the time of
+// day, a pause and the loading of the two option dialogs. The Qt window
+// implements it, and so does the headless form used by the tests and the
+// companion command. The board and the search below know nothing of it.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "form/colour.h"
+
 namespace pdc {
 
-class Module1;
-
-// Colour value as the form stores it: red + 256 * green + 65536 * blue.
-// A value with the high bit set names a system colour.
-using Colour = std::uint32_t;
-inline constexpr Colour kRed = 0x0000FFu;
-inline constexpr Colour kWhite = 0xFFFFFFu;
-inline constexpr Colour kButtonFace = 0x8000000Fu;
-
-// The text boxes of the main window.
-enum class TextBox { Text1, Text2, Text3, Text4, Temps };
+// The text boxes of the main window, by what they show.
+enum class TextBox {
+    MaxIndex,  // "indice max"
+    Target,    // "Objectif"
+    Forward,   // "avance"
+    Back,      // "recule"
+    Time,      // "temps"
+};
 // The two lists of the start-square frame.
-enum class ListBox { InitLigne, InitColonne };
-// Check boxes the engine reads: the real-time box of the main window and the
-// boxes of the search options dialog.
-enum class CheckBox { Check1, Intelligent, Excentre };
+enum class ListBox { StartRow, StartColumn };
+// The check boxes the logic reads: the live display of the main window and
+// the two search options.
+enum class CheckBox {
+    LiveDisplay,     // "affichage TR"
+    EarlyDetection,  // "Détection précoce des blocages"
+    Ordering,        // "favoriser les cases excentrées"
+};
+
+// The names the window's design gives these controls (Text1, init_ligne,
+// Check1, intelligent...), for the window's widgets and the journal of the
+// headless form.
+const char* control_name(TextBox box);
+const char* control_name(ListBox list);
+const char* control_name(CheckBox box);
 
 class FormOps {
 public:
@@ -68,7 +78,8 @@ public:
     // The file dialog of the main window: the full name chosen, or an empty
     // text when the user cancelled. Save shows the save dialog, else the open one.
     virtual std::string chooseTourFile(bool save) = 0;
-    // Tells the user, in French, that a tour file could not be read or written.
+    // Tells the user that a tour file could not be read or written; the
+    // message is the window's, in French.
     virtual void reportFileError(std::string_view message) = 0;
 
     // Current time of day as a fraction of a day (0 at midnight).
