@@ -55,7 +55,10 @@ void expect_invariants(const Module1& m, bool detection) {
         }
     }
     ASSERT_GE(m.max_index, m.cases[static_cast<std::size_t>(head)].index);
-    ASSERT_EQ(m.avance - (m.cases[static_cast<std::size_t>(head)].index - 1 + m.recule) >= 0, true);
+    // Every forward move made is a forward attempt.
+    const auto moves_made =
+        static_cast<std::uint64_t>(m.cases[static_cast<std::size_t>(head)].index - 1) + m.recule;
+    ASSERT_GE(m.avance, moves_made);
     for (int x = 0; x < 64; ++x) {
         int not_behind = 0;
         for (int k = 0; m.nb[static_cast<std::size_t>(x)][static_cast<std::size_t>(k)] != -1; ++k) {

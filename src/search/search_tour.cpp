@@ -46,5 +46,4 @@ RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchI
     return r;
 }
 
-
 }  // namespace pdc
