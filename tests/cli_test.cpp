@@ -253,7 +253,7 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--max-attempts", "e5"}, "e5"},
         {{"--max-attempts", "1e19"}, "1e19"},
         {{"--threads", "0"}, "0"},
-        {{"--threads", "65"}, "65"},
+        {{"--threads", "1025"}, "1025"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"extra"}, "extra"},
         {{"--", "--json"}, "--json"},

@@ -509,6 +509,11 @@ TEST(ThreadCount, TheRule) {
     EXPECT_EQ(choose(15, 0.2, std::nullopt), 1u);
     EXPECT_EQ(choose(0, std::nullopt, std::nullopt), 1u);
     EXPECT_EQ(choose(15, 2.0, 40u), 40u);  // the variable wins
+    // One limit, however the count is chosen: a machine with more processors
+    // than that gets the limit.
+    EXPECT_EQ(choose(4096, std::nullopt, std::nullopt), thread_count::kMaxThreads);
+    EXPECT_EQ(choose(4096, 2000.0, std::nullopt), thread_count::kMaxThreads);
+    EXPECT_EQ(choose(2, std::nullopt, 5000u), thread_count::kMaxThreads);
     const struct {
         const char* text;
         std::optional<unsigned> threads;

@@ -7,6 +7,7 @@
 
 #include "cli/messages.h"
 #include "form/convert.h"
+#include "search/thread_count.h"
 
 namespace pdc::cli {
 
@@ -78,7 +79,6 @@ std::optional<std::int64_t> parse_attempts(const std::string& text) {
 }
 
 namespace {
-constexpr std::int64_t kMaxThreads = 64;
 
 std::optional<bool> parse_switch(const std::string& v) {
     if (v == "on") return true;
@@ -179,9 +179,9 @@ Result<Options> parse(const std::vector<std::string>& args) {
             o.max_attempts = *n;
         } else if (arg == "--threads") {
             const auto n = parse_count(value);
-            if (!n || *n < 1 || *n > kMaxThreads)
+            if (!n || *n < 1 || *n > thread_count::kMaxThreads)
                 return bad(format(tr("bad --threads '%s' (a whole number from 1 to %s)"),
-                                  {value, std::to_string(kMaxThreads)}));
+                                  {value, std::to_string(thread_count::kMaxThreads)}));
             o.threads = static_cast<unsigned>(*n);
         } else {
             if (value.empty()) return bad_value(arg, value, N_("a file name, or -"));

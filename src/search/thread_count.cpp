@@ -3,6 +3,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -119,8 +120,8 @@ std::optional<unsigned> threads_from_env(const char* text) {
 
 unsigned choose(unsigned cpus_allowed, std::optional<double> quota,
                 std::optional<unsigned> override) {
-    if (override) return *override;
-    unsigned n = cpus_allowed == 0 ? 1 : cpus_allowed;
+    if (override) return std::clamp(*override, 1u, kMaxThreads);
+    unsigned n = std::clamp(cpus_allowed, 1u, kMaxThreads);
     if (quota) {
         // A quota of 1.5 processors keeps two threads busy three quarters of
         // the time: no slower than one thread, and sometimes faster.

@@ -5,7 +5,9 @@
 // quota (cgroup v2 cpu.max, or v1 cpu.cfs_quota_us / cpu.cfs_period_us), and
 // replaced by the PARCOURS_THREADS environment variable when that holds a
 // whole number from 1 to kMaxThreads. The window and the companion command
-// both start default_search_threads().
+// both start default_search_threads(); whatever chooses the count (the
+// default, the variable, the command's --threads), it lies in 1 to
+// kMaxThreads.
 //
 // The rule is kept apart from the reading of the system, so that it can be
 // tried on any mask, quota or cgroup tree.
@@ -21,6 +23,7 @@ unsigned default_search_threads();
 
 namespace thread_count {
 
+// The one limit on the threads of a search, however they are chosen.
 inline constexpr unsigned kMaxThreads = 1024;
 
 // The whole text of a file; none when it cannot be read.
@@ -41,7 +44,7 @@ std::optional<double> cgroup_quota(const ReadFile& read);
 std::optional<unsigned> threads_from_env(const char* text);
 
 // The rule: the override if any, else the processors allowed (at least one),
-// no more than the quota rounded up.
+// no more than the quota rounded up; never more than kMaxThreads.
 unsigned choose(unsigned cpus_allowed, std::optional<double> quota,
                 std::optional<unsigned> override);
 
