@@ -24,6 +24,7 @@
 #include "literal_search.h"
 #include "search/parallel_search.h"
 #include "search/thread_count.h"
+#include "test_support.h"
 #include "ui/headless_form.h"
 
 using namespace pdc;
@@ -152,17 +153,8 @@ const Sharing kSharings[] = {
 // Split depths below, at and above step 12.
 const Sharing kAroundStep12[] = {{4, 0, 5}, {3, 0, 11}, {2, 100, 12}, {5, 0, 13}, {6, 0, 30}};
 
-// Sets every count to what the dead-end test keeps between two moves: the
-// square's neighbours that are free or the head (square 0 here).
 void recount(Module1& m) {
-    for (std::size_t n = 0; n < 64; ++n) {
-        std::int16_t count = 0;
-        for (std::size_t k = 0; m.nb[n][k] != kEndOfRow; ++k) {
-            const auto x = static_cast<std::size_t>(m.nb[n][k]);
-            count += m.cases[x].free == kTrue || x == 0;
-        }
-        m.cases[n].nborigine = count;
-    }
+    test_support::recount(m, 0);
 }
 
 struct Case {

@@ -257,6 +257,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
+    test_support::recount(m, 0);
     logic.search_tour(0);
     EXPECT_TRUE(logic.last_run().start_exhausted);
     EXPECT_EQ(m.avance, 1);

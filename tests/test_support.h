@@ -37,6 +37,19 @@ inline std::unique_ptr<pdc::HeadlessForm> loaded_form(const RunSetup& s) {
     return form;
 }
 
+// Sets every count to what the dead-end test keeps between two moves on a
+// board prepared by hand: the square's neighbours that are free or the head.
+inline void recount(pdc::Module1& m, int head) {
+    for (std::size_t n = 0; n < 64; ++n) {
+        std::int16_t count = 0;
+        for (std::size_t k = 0; m.nb[n][k] != pdc::kEndOfRow; ++k) {
+            const auto x = static_cast<std::size_t>(m.nb[n][k]);
+            count += m.cases[x].free == pdc::kTrue || static_cast<int>(x) == head;
+        }
+        m.cases[n].nborigine = count;
+    }
+}
+
 // The same form after "Begin simulation".
 inline std::unique_ptr<pdc::HeadlessForm> run_form(const RunSetup& s) {
     auto form = loaded_form(s);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 #include <type_traits>
 
 #include "form/convert.h"
@@ -14,7 +15,6 @@
 namespace pdc {
 
 namespace {
-constexpr std::uint64_t kRefreshEvery = Progress::kRefreshEvery;
 
 inline bool is_free(std::uint64_t free, int n) {
     return (free >> n) & 1u;
@@ -40,7 +40,6 @@ private:
 }  // namespace
 
 SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
-    bool knight_rows = true;
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = cases[static_cast<std::size_t>(n)];
         if (sq.free == kTrue) free_ |= std::uint64_t{1} << n;
@@ -65,10 +64,10 @@ SearchKernel::SearchKernel(const Board& cases, const NeighbourTable& nb) {
         // must be exactly its knight moves, each once.
         if (neighbours_[n] != knight_moves(std::uint64_t{1} << n) ||
             std::popcount(neighbours_[n]) != k)
-            knight_rows = false;
+            knight_rows_ = false;
     }
-    if (!knight_rows) ascending_ = false;
-    if (knight_rows && !ascending_) number_squares();
+    if (!knight_rows_) ascending_ = false;
+    if (knight_rows_ && !ascending_) number_squares();
 }
 
 // A numbering of the squares in which every row is ascending: the squares are
@@ -101,12 +100,47 @@ void SearchKernel::number_squares() {
     numbered_ = true;
 }
 
-bool SearchKernel::counts_follow_board(int head) const {
-    if (!on_board(head)) return false;
-    const std::uint64_t open = free_ | (std::uint64_t{1} << head);
-    for (int n = 0; n < kSquares; ++n)
-        if (count_[n] != std::popcount(neighbours_[n] & open)) return false;
-    return true;
+std::uint64_t SearchKernel::slots_from(int n, int from) const {
+    std::uint64_t row = numbered_ ? numbering_.row[numbering_.number[n]] : plain::kKnight.moves[n];
+    // The slots come in ascending bit order: drop the lowest `from`.
+    for (int k = 0; k < from && row != 0; ++k) row &= row - 1;
+    return row;
+}
+
+const char* SearchKernel::fault(const SearchInput& in) const {
+    if (!ascending_ && !numbered_)
+        return "the rows are not the knight moves in an order the walks can follow";
+    if (in.target < 0 || in.target > kSquares) return "the target is not 0 to 64";
+    const int head = in.start;
+    if (!on_board(head)) return "the head is not a square of the board";
+    if (in.first_slot < 0 || in.first_slot > len_[head]) return "the first slot is not in the row";
+    if (index_[head] >= in.target) return nullptr;  // nothing to search
+    // The path behind the head, back along origine: busy squares whose steps
+    // go down by one to the start, each leaving by the slot of the next.
+    int n = head;
+    for (;;) {
+        if (is_free(free_, n)) return "a square of the path is free";
+        if (index_[n] < 1 || index_[n] >= kSquares) return "a step of the path is not 1 to 63";
+        const int before = origine_[n];
+        if (!on_board(before)) break;
+        if (index_[before] != index_[n] - 1) return "the steps of the path do not follow";
+        const int slot = contrainte_[before];
+        if (slot < 0 || slot >= len_[before] || row_[before][slot] != n)
+            return "a square of the path does not lead to the next";
+        n = before;
+    }
+    if (in.detect) {
+        // The dead-end test keeps, between two moves, every count at the
+        // square's neighbours that are free or the head, and no free square
+        // without one.
+        const std::uint64_t open = free_ | bit(head);
+        for (int x = 0; x < kSquares; ++x) {
+            const int count = std::popcount(neighbours_[x] & open);
+            if (count_[x] != count) return "the counts do not follow the board";
+            if (is_free(free_, x) && count == 0) return "a free square is cut off";
+        }
+    }
+    return nullptr;
 }
 
 void SearchKernel::store(Board& cases) const {
@@ -122,7 +156,7 @@ void SearchKernel::store(Board& cases) const {
     }
 }
 
-void SearchKernel::load(plain::Walk& w, int head, bool detect) const {
+void SearchKernel::load(plain::Walk& w, int head, int first_slot, bool detect) const {
     // With numbered rows the walk's bits, heads and fields are numbers.
     const auto number = [this](int n) { return numbered_ ? numbering_.number[n] : n; };
     w.free = 0;
@@ -139,17 +173,34 @@ void SearchKernel::load(plain::Walk& w, int head, bool detect) const {
     w.square_free = free_;
     w.h = number(head);
     w.depth = index_[head];
-    w.path[w.depth - 1] = -1;
-    w.path[w.depth] = w.h;
-    w.avail = numbered_ ? numbering_.row[w.h] : plain::kKnight.moves[w.h];
-    if (detect) {
-        w.lonely = numbered_ ? detect::lonely_of(numbering_, w.h, w.free, w.square_free)
-                             : detect::lonely_of(plain::KnightRows{}, w.h, w.free, w.free);
-        w.lonely_at[w.depth] = w.lonely;
+    w.avail = slots_from(head, first_slot);
+    // The path by step, from the head back to the start; the walk stops when
+    // it steps back past the start. With the dead-end test, the lonely
+    // squares of each step follow from its square and the squares free when
+    // it was the head: those free now and those of the later steps.
+    std::uint64_t later = 0;         // the squares of the later steps, as walk bits
+    std::uint64_t later_square = 0;  // the same as board squares
+    for (int n = head, d = w.depth;; --d) {
+        w.path[d] = number(n);
+        if (d < w.depth) w.rest[d] = slots_from(n, contrainte_[n] + 1);
+        if (detect) {
+            w.lonely_at[d] = numbered_ ? detect::lonely_of(numbering_, number(n), w.free | later,
+                                                           w.square_free | later_square)
+                                       : detect::lonely_of(plain::KnightRows{}, n, w.free | later,
+                                                           w.free | later);
+        }
+        later |= bit(number(n));
+        later_square |= bit(n);
+        if (!on_board(origine_[n])) {
+            w.path[d - 1] = -1;
+            break;
+        }
+        n = origine_[n];
     }
+    if (detect) w.lonely = w.lonely_at[w.depth];
 }
 
-void SearchKernel::unload(const plain::Walk& w, bool detect) {
+void SearchKernel::unload(const plain::Walk& w, bool detect, Outcome& out) {
     const auto square = [this](int r) { return numbered_ ? numbering_.square[r] : r; };
     free_ = 0;
     for (int r = 0; r < kSquares; ++r) {
@@ -164,186 +215,65 @@ void SearchKernel::unload(const plain::Walk& w, bool detect) {
         const int taken = detect ? w.accepted[r] : w.destination[r];
         if (taken >= 0) contrainte_[n] = slot_of_[n][square(taken)];
     }
+    const bool on = on_board(w.h);
     if (detect) {
         // The counts as the step-by-step bookkeeping leaves them: the
         // neighbours that are free or the head.
-        const std::uint64_t open = free_ | (on_board(w.h) ? bit(square(w.h)) : 0);
+        const std::uint64_t open = free_ | (on ? bit(square(w.h)) : 0);
         for (int n = 0; n < kSquares; ++n)
             count_[n] = static_cast<std::int16_t>(std::popcount(neighbours_[n] & open));
     }
+    if (on) {
+        // The slots still to try are the last ones of the head's row: the
+        // first of them is the slot the next iteration starts from.
+        const int h = square(w.h);
+        out.head = h;
+        const std::uint64_t row = numbered_ ? numbering_.row[w.h] : plain::kKnight.moves[w.h];
+        out.first_slot =
+            w.avail == 0 ? len_[h] : std::popcount(row & ((w.avail & (0 - w.avail)) - 1));
+    }
 }
 
-// The plain search on bitboards (plain_walk.h), or the one with the dead-end
-// test (detect_walk.h). A long run that draws nothing live is shared out over
-// the helper threads, if there are any.
 template <bool Detect, bool Live>
-SearchKernel::Outcome SearchKernel::run_walk(const SearchInput& in, SearchSink& sink,
-                                             SearchPool* pool) {
+SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SearchPool* pool) {
+    if (const char* why = fault(in)) throw std::invalid_argument(std::string("run_search: ") + why);
     Outcome out;
+    out.avance = in.avance;
+    out.recule = in.recule;
+    out.max_index = in.max_index;
+    out.head = in.start;
+    out.first_slot = in.first_slot;
+    if (index_[in.start] >= in.target) return out;
+
     const int target = in.target;
     const std::uint64_t max_attempts = in.max_attempts;
     std::conditional_t<Live, LiveProgress, Progress> progress(sink, target, in.avance, max_attempts,
                                                               in.max_index);
     plain::Walk w;
-    load(w, in.start, Detect);
+    load(w, in.start, in.first_slot, Detect);
     w.avance = in.avance;
     w.recule = in.recule;
-    if (w.depth < target) {
-        const auto walk = [&](const auto& rows) {
-            if constexpr (Detect) {
-                return detect::walk(w, rows, progress, max_attempts);
-            } else {
-                return plain::walk(w, rows, progress, max_attempts);
-            }
-        };
-        plain::Stop stop = plain::Stop::Limit;
-        if (!Live && pool != nullptr) {
-            stop = pool->run(w, progress, target, max_attempts, in.sharing, Detect,
-                             numbered_ ? &numbering_ : nullptr);
+    const auto walk = [&](const auto& rows) {
+        if constexpr (Detect) {
+            return detect::walk(w, rows, progress, max_attempts);
         } else {
-            stop = numbered_ ? walk(numbering_) : walk(plain::KnightRows{});
+            return plain::walk(w, rows, progress, max_attempts);
         }
-        out.stopped_by_sink = stop == plain::Stop::Limit && progress.stop_asked();
-        out.stopped_by_limit = stop == plain::Stop::Limit && !out.stopped_by_sink;
-        out.start_exhausted = stop == plain::Stop::Exhausted;
+    };
+    plain::Stop stop = plain::Stop::Limit;
+    if (!Live && pool != nullptr) {
+        stop = pool->run(w, progress, target, max_attempts, in.sharing, Detect,
+                         numbered_ ? &numbering_ : nullptr);
+    } else {
+        stop = numbered_ ? walk(numbering_) : walk(plain::KnightRows{});
     }
-    unload(w, Detect);
+    out.stopped_by_sink = stop == plain::Stop::Limit && progress.stop_asked();
+    out.stopped_by_limit = stop == plain::Stop::Limit && !out.stopped_by_sink;
+    out.start_exhausted = stop == plain::Stop::Exhausted;
+    unload(w, Detect, out);
     out.avance = w.avance;
     out.recule = w.recule;
     out.max_index = progress.max_index();
-    return out;
-}
-
-template <bool Detect, bool Live>
-SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SearchPool* pool) {
-    int head = in.start;
-    const int target = in.target;
-    const std::uint64_t max_attempts = in.max_attempts;
-    // The bitboard loops keep the path by step: the start's step must be one
-    // of 1 to 63. With the dead-end test they work the counts out from the
-    // free squares, which the counts must follow.
-    if ((ascending_ || numbered_) && on_board(head) && index_[head] >= 1 &&
-        index_[head] < kSquares && (!Detect || counts_follow_board(head)))
-        return run_walk<Detect, Live>(in, sink, pool);
-
-    // Rows the bitboards cannot follow (not the knight moves, or in an order
-    // no numbering of the squares makes ascending) are searched here square by
-    // square, on slots; init_board never builds such rows.
-    Outcome out;
-    std::uint64_t avance = in.avance;
-    std::uint64_t recule = in.recule;
-    int max_index = in.max_index;
-    bool go_on = true;
-    std::uint64_t free = free_;
-    std::uint64_t until_refresh = kRefreshEvery - avance % kRefreshEvery;
-    unsigned tent = 0;
-
-    auto show = [&](int n) {
-        if constexpr (Live) sink.square_shown(n, index_[n]);
-    };
-    auto hide = [&](int n) {
-        if constexpr (Live) sink.square_cleared(n);
-    };
-
-    for (;;) {
-        if (index_[head] >= target) break;
-        if (!go_on) {
-            out.stopped_by_sink = true;
-            break;
-        }
-        if (avance >= max_attempts) {
-            out.stopped_by_limit = true;
-            break;
-        }
-        ++avance;
-        const std::uint8_t* row = row_[head];
-        const unsigned len = len_[head];
-        // Free slots of the head's row from slot tent on, one bit a slot.
-        unsigned slots = 0;
-        for (unsigned k = 0; k < 8; ++k)
-            slots |= static_cast<unsigned>(k < len && is_free(free, row[k])) << k;
-        slots &= ~0u << tent;
-
-        int chosen = -1;
-        if (slots != 0) {
-            if constexpr (!Detect) {
-                chosen = std::countr_zero(slots);
-            } else {
-                // The test lowers the counts of the head's neighbours, the same
-                // for every candidate; a candidate passes unless some other
-                // free neighbour is left with no way in.
-                std::uint64_t zero_free = 0;
-                for (unsigned k = 0; k < len; ++k) {
-                    const int x = row[k];
-                    --count_[x];
-                    zero_free |= static_cast<std::uint64_t>(count_[x] == 0) << x;
-                }
-                zero_free &= free;
-                if (zero_free == 0) {
-                    chosen = std::countr_zero(slots);
-                } else if ((zero_free & (zero_free - 1)) == 0) {
-                    // One square would be cut off: only the move onto it passes.
-                    const int x = std::countr_zero(zero_free);
-                    for (unsigned k = 0; k < len; ++k)
-                        if (row[k] == x && ((slots >> k) & 1u)) chosen = static_cast<int>(k);
-                }
-                if (chosen < 0) {
-                    for (unsigned k = 0; k < len; ++k) ++count_[row[k]];
-                    // Every candidate was tried and refused: the last one tried
-                    // stays as the destination.
-                    destination_[head] = row[31 - std::countl_zero(slots)];
-                }
-            }
-        }
-
-        if (chosen >= 0) {
-            const int next = row[chosen];
-            destination_[head] = static_cast<std::int16_t>(next);
-            contrainte_[head] = static_cast<std::int16_t>(chosen);
-            free &= ~(std::uint64_t{1} << next);
-            origine_[next] = static_cast<std::int16_t>(head);
-            index_[next] = static_cast<std::int16_t>(index_[head] + 1);
-            show(next);
-            head = next;
-            tent = 0;
-        } else {
-            hide(head);
-            free |= std::uint64_t{1} << head;
-            head = origine_[head];
-            for (;;) {
-                if (head < 0 || head >= kSquares) break;
-                ++recule;
-                const std::uint8_t* back_row = row_[head];
-                const unsigned back_len = len_[head];
-                if constexpr (Detect) {
-                    for (unsigned k = 0; k < back_len; ++k) ++count_[back_row[k]];
-                }
-                const int next_slot = contrainte_[head] + 1;
-                if (next_slot >= 0 && static_cast<unsigned>(next_slot) < back_len) break;
-                hide(head);
-                free |= std::uint64_t{1} << head;
-                head = origine_[head];
-            }
-            if (head < 0 || head >= kSquares) {
-                out.start_exhausted = true;
-                break;
-            }
-            tent = static_cast<unsigned>(contrainte_[head] + 1);
-        }
-
-        if (index_[head] > max_index) {
-            max_index = index_[head];
-            sink.new_highest(max_index);
-        }
-        if (--until_refresh == 0) {
-            until_refresh = kRefreshEvery;
-            go_on = sink.tick(avance);
-        }
-    }
-    free_ = free;
-    out.avance = avance;
-    out.recule = recule;
-    out.max_index = max_index;
     return out;
 }
 

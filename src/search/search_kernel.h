@@ -1,27 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SearchKernel: the inner loop of search_tour on a compact copy of the board.
+// SearchKernel: the board of a run turned into the state of a bitboard walk,
+// and the walk's state turned back into the board.
 //
 // The search itself is fixed move for move; what this class changes is only
 // where the state lives while it runs. The free squares are one 64-bit word,
-// the per-square fields small local arrays, the counters integers, and the
-// next free move of a square is found from a bit mask of its free slots
-// rather than by probing slot after slot. At the end every field is written
-// back to the board, so the board, the counters and every call made on the
-// form are exactly those of the square-by-square procedure.
+// the per-square fields small arrays, the counters integers, and the path is
+// kept by step with the slots still to try at each of its squares. At the end
+// every field is written back to the board, so the board, the counters and
+// every report are exactly those of the square-by-square procedure.
 //
 // When the neighbour rows are the knight moves in ascending square order (the
-// accessibility ordering is off), the slots of a row left after the last move
-// are simply the neighbours above the square it went to, so the loops run on bitboards alone: a
-// head's row is one word, the squares left to try at a square are one word saved when it moves.
-// With the ordering on, every row is sorted by one key, so the same loops run
-// on a numbering of the squares in which every row is ascending again
-// (plain_walk.h). The plain search is the walk of plain_walk.h, the search
-// with the dead-end test that of detect_walk.h; either is shared out over the
-// helper threads of parallel_search.h when a run proves long and draws nothing
-// live. A run that draws every square makes the same walk on this thread,
-// told of each square entered and given up. Rows of any other kind are
-// searched square by square, on slots.
+// accessibility ordering is off), the slots of a row are the squares
+// themselves (plain::KnightRows). With the ordering on, every row is sorted by
+// one key, so the same walks run on a numbering of the squares in which every
+// row is ascending again (plain::NumberedRows). init_board builds no other
+// rows. The plain search is the walk of plain_walk.h, the search with the
+// dead-end test that of detect_walk.h; either is shared out over the helper
+// threads of parallel_search.h when a run proves long and draws nothing live.
+//
+// A run goes on from any state that a run leaves between two iterations: the
+// head, the path behind it (followed along origine back to the start), the
+// slot to try first at the head, and the counters.
 
 #include <cstdint>
 
@@ -44,10 +44,15 @@ public:
         bool stopped_by_limit = false;
         bool stopped_by_sink = false;
         bool start_exhausted = false;
+        // Where the next iteration would start: the head and its first slot.
+        int head = 0;
+        int first_slot = 0;
     };
 
     // Runs the loop from in.start to in.target, reporting to sink as it goes
-    // (square by square when Live). A long plain run goes to pool, if any.
+    // (square by square when Live). A long run that draws nothing live goes
+    // to pool, if any. Throws std::invalid_argument for a state no run can
+    // leave (see search_tour.h).
     template <bool Detect, bool Live>
     Outcome run(const SearchInput& in, SearchSink& sink, SearchPool* pool);
 
@@ -55,19 +60,19 @@ public:
     void store(Board& cases) const;
 
 private:
-    // True when every count is what the dead-end bookkeeping keeps between
-    // two moves: the square's neighbours that are free or the head.
-    bool counts_follow_board(int head) const;
-    template <bool Detect, bool Live>
-    Outcome run_walk(const SearchInput& in, SearchSink& sink, SearchPool* pool);
+    // Why in cannot be searched from this board, or null.
+    const char* fault(const SearchInput& in) const;
     void number_squares();
 
     // The state of a bitboard walk from head, and the fields it leaves.
-    void load(plain::Walk& w, int head, bool detect) const;
-    void unload(const plain::Walk& w, bool detect);
+    void load(plain::Walk& w, int head, int first_slot, bool detect) const;
+    void unload(const plain::Walk& w, bool detect, Outcome& out);
+    // The walk's word of the slots of square n's row from slot `from` on.
+    std::uint64_t slots_from(int n, int from) const;
 
-    bool ascending_ = true;  // every row in ascending square order
-    bool numbered_ = false;  // or in ascending order of numbering_
+    bool ascending_ = true;    // every row in ascending square order
+    bool knight_rows_ = true;  // every row the square's knight moves, each once
+    bool numbered_ = false;    // or in ascending order of numbering_
     plain::NumberedRows numbering_{};
     std::uint64_t neighbours_[64]{};  // bit mask of each square's row
     std::int16_t slot_of_[64][64]{};  // slot of square n in the row of square h

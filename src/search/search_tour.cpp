@@ -29,6 +29,8 @@ RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchI
     r.stopped_by_limit = out.stopped_by_limit;
     r.stopped_by_sink = out.stopped_by_sink;
     r.start_exhausted = out.start_exhausted;
+    r.head = out.head;
+    r.first_slot = out.first_slot;
     if (r.start_exhausted) {
         // The walk back never passes the start square; should the start square
         // itself run out of moves, the run ends there with the start square

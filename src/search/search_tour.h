@@ -7,6 +7,12 @@
 // on: the target already read, the options, the attempt limit and the counts
 // it counts on from. It reports through a SearchSink as it goes and ends with
 // a RunResult. It reads no form and no clock.
+//
+// A run that stopped (at its attempt limit, or asked by its sink) goes on
+// exactly where it stopped when its result is given back as the input of the
+// next run: the board, the head and its first slot, the counters and the
+// highest step. A run stopped and gone on with, in as many pieces as wanted,
+// ends as the same run made at once.
 
 #include <array>
 #include <cstdint>
@@ -34,8 +40,12 @@ struct SearchSharing {
 inline constexpr std::uint64_t kNoAttemptLimit = std::numeric_limits<std::uint64_t>::max();
 
 struct SearchInput {
-    // The head the run starts from, already on the path of the board.
+    // The head the run starts from, already on the path of the board, and
+    // the slot of its row tried first (0 for a head just entered). The path
+    // behind the head is followed along origine back to the square whose
+    // origine is not on the board (-1 on the start of a run).
     int start = 0;
+    int first_slot = 0;
     // The run ends once the head's step reaches it (0 to 64).
     int target = 0;
     // The early dead-end test.
@@ -67,12 +77,24 @@ struct RunResult {
     bool stopped_by_sink = false;
     // The start square ran out of moves; it stays on the path as step 1.
     bool start_exhausted = false;
+    // Where the next iteration would start: the head and the slot it tries
+    // first. A stopped run goes on from here.
+    int head = 0;
+    int first_slot = 0;
 
     bool stopped() const { return stopped_by_limit || stopped_by_sink; }
 };
 
-// Runs the search on a copy of cases. A long plain run is shared out over
-// the threads of pool when one is given (and no attempt limit is set).
+// Runs the search on a copy of cases. A long run that draws nothing live is
+// shared out over the threads of pool when one is given.
+//
+// The state must be one a run leaves between two iterations, on rows that
+// init_board builds: the head on the board with a step of 1 to 63 (or at or
+// past the target: nothing is searched), each square of the path behind it
+// busy, one step before the next and leaving by the slot of the next
+// (contrainte), and with the dead-end test every count at the square's
+// neighbours that are free or the head, none of the free squares at 0.
+// Anything else throws std::invalid_argument.
 RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchInput& in,
                      SearchSink& sink, SearchPool* pool = nullptr);
 
