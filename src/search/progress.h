@@ -39,6 +39,8 @@ public:
     int max_index() const { return max_index_; }
     // The sink asked the run to stop.
     bool stop_asked() const { return stop_; }
+    // The sink will ask the run to stop at the next time tick.
+    bool stop_pending() const { return !stop_ && sink_.stop_pending(); }
 
     void set_limit(std::uint64_t max_attempts) {
         max_attempts_ = max_attempts;

@@ -26,6 +26,12 @@ public:
     // by the sink (unless that very attempt reached the target).
     virtual bool tick(std::uint64_t avance) = 0;
 
+    // True when the next tick will answer false: a shared run then ends its
+    // sharing at once rather than at a tick far ahead of the one that a
+    // single walk would make next. May be called from the run's thread at
+    // any time.
+    virtual bool stop_pending() const { return false; }
+
     // Whether the squares are drawn as the knight moves. Only then do the two
     // calls below come; a run that draws nothing live is also the faster one.
     virtual bool draws_live() const = 0;

@@ -28,6 +28,9 @@ public:
 
     void new_highest(int step) override;
     bool tick(std::uint64_t avance) override;
+    bool stop_pending() const override {
+        return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed);
+    }
     bool draws_live() const override { return live_; }
     void square_shown(int n, int step) override;
     void square_cleared(int n) override;
