@@ -335,6 +335,8 @@ namespace {
 struct StopAtTick final : SearchSink {
     std::uint64_t stop_at = 0;
     bool live = false;
+    // Says ahead, once it has seen the tick before, that the next one stops.
+    bool tells_ahead = false;
     std::vector<std::uint64_t> ticks;
     std::vector<int> highest;
     int squares = 0;
@@ -342,6 +344,9 @@ struct StopAtTick final : SearchSink {
     bool tick(std::uint64_t avance) override {
         ticks.push_back(avance);
         return avance < stop_at;
+    }
+    bool stop_pending() const override {
+        return tells_ahead && !ticks.empty() && ticks.back() + 8000 >= stop_at;
     }
     bool draws_live() const override { return live; }
     void square_shown(int, int) override { ++squares; }
@@ -487,6 +492,56 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
     EXPECT_LT(r.length, 64);
     EXPECT_EQ(sink.ticks.back(), sink.stop_at);
     EXPECT_GE(r.avance, sink.stop_at);
+
+    int stopped = 0;
+    // A stop told ahead (the window's interrupt is, as soon as it is set)
+    // ends the sharing at once, for every option set: the run stops at the
+    // tick, or just after the subtree the tick falls in, on a board that the
+    // run on one thread leaves after as many attempts (so that a stopped run
+    // goes on exactly, see resume_test.cpp).
+    for (const bool detection : {false, true}) {
+        for (const bool ordering : {false, true}) {
+            for (const std::uint64_t at : {8000 * 5, 8000 * 21, 8000 * 400}) {
+                // a1 plain, d1 with the test, c7 with the ordering: long enough.
+                const int start = ordering ? 50 : detection ? 3 : 0;
+                auto board = board_from(start, detection, ordering);
+                const Module1& m = board->engine.state();
+                SearchInput in{
+                    .start = start,
+                    .target = 64,
+                    .detect = detection,
+                    .max_index = 1,
+                    .sharing = {.alone_for = 1000, .split_depth = 30, .detect_split_depth = 24}};
+                StopAtTick told;
+                told.stop_at = at;
+                told.tells_ahead = true;
+                const RunResult a = run_search(m.cases, m.nb, in, told, &pool);
+                const std::string where = std::string(detection ? "detection" : "plain") +
+                                          (ordering ? "+ordering" : "") + " at " +
+                                          std::to_string(at);
+                if (!a.stopped_by_sink) continue;  // the run ended before
+                ++stopped;
+                EXPECT_EQ(told.ticks.back(), at) << where;
+                StopAtTick never;
+                never.stop_at = kNoAttemptLimit;
+                in.max_attempts = a.avance;
+                const RunResult b = run_search(m.cases, m.nb, in, never);
+                EXPECT_EQ(a.recule, b.recule) << where;
+                EXPECT_EQ(a.head, b.head) << where;
+                EXPECT_EQ(a.first_slot, b.first_slot) << where;
+                EXPECT_EQ(told.highest, never.highest) << where;
+                for (std::size_t n = 0; n < 64; ++n) {
+                    EXPECT_EQ(a.cases[n].free, b.cases[n].free) << where << " " << n;
+                    EXPECT_EQ(a.cases[n].index, b.cases[n].index) << where << " " << n;
+                    EXPECT_EQ(a.cases[n].origine, b.cases[n].origine) << where << " " << n;
+                    EXPECT_EQ(a.cases[n].destination, b.cases[n].destination) << where << " " << n;
+                    EXPECT_EQ(a.cases[n].contrainte, b.cases[n].contrainte) << where << " " << n;
+                    EXPECT_EQ(a.cases[n].nborigine, b.cases[n].nborigine) << where << " " << n;
+                }
+            }
+        }
+    }
+    EXPECT_GE(stopped, 8);
 
     // The window logic stops at the first tick once its interrupt is set.
     std::atomic<bool> interrupt{true};
