@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the tour-file fuzz target with clang (libFuzzer, AddressSanitizer,
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in a build directory of its own, then fuzzes the
-# reader for a bounded time on a scratch copy of the seed corpus; the committed
+# tour-file reader for a bounded time on a scratch copy of the seed corpus,
+# and the checkpoint reader as long on seeds written afresh; the committed
 # corpus is never grown. Exits non-zero when the fuzzer finds anything; the
 # input that triggered it is kept under the build directory's artifacts/.
 #
@@ -26,7 +27,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
     -DPARCOURS_SANITIZE=ON -DPARCOURS_FUZZ=ON \
     -DPARCOURS_GUI=OFF -DPARCOURS_TESTS=OFF -DPARCOURS_BENCH=OFF >/dev/null
-cmake --build "$build" --target tour_file_fuzz make_tour_seeds -j"${PARCOURS_JOBS:-$(nproc)}"
+cmake --build "$build" --target tour_file_fuzz make_tour_seeds checkpoint_fuzz \
+    make_checkpoint_seeds -j"${PARCOURS_JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -53,8 +55,22 @@ status=0
     -print_final_stats=1 \
     "$work/corpus" || status=$?
 
+# The checkpoint reader, from seeds the current writer makes.
+if [ "$status" -eq 0 ]; then
+    mkdir "$work/checkpoints"
+    "$build/fuzz/make_checkpoint_seeds" "$work/checkpoints"
+    "$build/fuzz/checkpoint_fuzz" \
+        -max_total_time="$seconds" \
+        -rss_limit_mb=2048 \
+        -timeout=10 \
+        -max_len=4096 \
+        -artifact_prefix="$artifacts/checkpoint-" \
+        -print_final_stats=1 \
+        "$work/checkpoints" || status=$?
+fi
+
 if [ "$status" -ne 0 ]; then
     echo "fuzz/run.sh: the fuzzer found a problem (status $status); see $artifacts" >&2
     exit 1
 fi
-echo "fuzz/run.sh: nothing found in $seconds s"
+echo "fuzz/run.sh: nothing found in $seconds s for each reader"

@@ -10,10 +10,11 @@ declare -A below=(
   [board]="form"
   [search]="form board"
   [tourfile]="form board"
+  [checkpoint]="form board search tourfile"
   [ui]="form board search tourfile"
   [gui]="form board search tourfile ui"
-  [cli]="form board search tourfile ui"
-  [app]="form board search tourfile ui gui cli"
+  [cli]="form board search tourfile checkpoint ui"
+  [app]="form board search tourfile checkpoint ui gui cli"
 )
 status=0
 for floor in "${!below[@]}"; do
@@ -38,4 +39,15 @@ for floor in "${!below[@]}"; do
       ;;
   esac
 done
+# The board and the search know no window: the window's interface is
+# reached only from the window logic up.
+if grep -rlE '^#include "ui/form_ops.h"' src/board src/search src/checkpoint; then
+  echo "the board, the search and the checkpoint must not include the window's interface" >&2
+  status=1
+fi
+# The window logic holds its run state; it is not one.
+if grep -rnE 'class +FormLogic *(final *)?:' src; then
+  echo "FormLogic must hold its run state (a Module1), not inherit it" >&2
+  status=1
+fi
 exit $status

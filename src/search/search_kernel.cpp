@@ -107,26 +107,26 @@ std::uint64_t SearchKernel::slots_from(int n, int from) const {
     return row;
 }
 
-const char* SearchKernel::fault(const SearchInput& in) const {
+StateFault SearchKernel::fault(const SearchInput& in) const {
     if (!ascending_ && !numbered_)
-        return "the rows are not the knight moves in an order the walks can follow";
-    if (in.target < 0 || in.target > kSquares) return "the target is not 0 to 64";
+        return StateFault::Rows;
+    if (in.target < 0 || in.target > kSquares) return StateFault::Target;
     const int head = in.start;
-    if (!on_board(head)) return "the head is not a square of the board";
-    if (in.first_slot < 0 || in.first_slot > len_[head]) return "the first slot is not in the row";
-    if (index_[head] >= in.target) return nullptr;  // nothing to search
+    if (!on_board(head)) return StateFault::Head;
+    if (in.first_slot < 0 || in.first_slot > len_[head]) return StateFault::FirstSlot;
+    if (index_[head] >= in.target) return StateFault::None;  // nothing to search
     // The path behind the head, back along origine: busy squares whose steps
     // go down by one to the start, each leaving by the slot of the next.
     int n = head;
     for (;;) {
-        if (is_free(free_, n)) return "a square of the path is free";
-        if (index_[n] < 1 || index_[n] >= kSquares) return "a step of the path is not 1 to 63";
+        if (is_free(free_, n)) return StateFault::PathFree;
+        if (index_[n] < 1 || index_[n] >= kSquares) return StateFault::PathStep;
         const int before = origine_[n];
         if (!on_board(before)) break;
-        if (index_[before] != index_[n] - 1) return "the steps of the path do not follow";
+        if (index_[before] != index_[n] - 1) return StateFault::PathStep;
         const int slot = contrainte_[before];
         if (slot < 0 || slot >= len_[before] || row_[before][slot] != n)
-            return "a square of the path does not lead to the next";
+            return StateFault::PathSlot;
         n = before;
     }
     if (in.detect) {
@@ -136,11 +136,11 @@ const char* SearchKernel::fault(const SearchInput& in) const {
         const std::uint64_t open = free_ | bit(head);
         for (int x = 0; x < kSquares; ++x) {
             const int count = std::popcount(neighbours_[x] & open);
-            if (count_[x] != count) return "the counts do not follow the board";
-            if (is_free(free_, x) && count == 0) return "a free square is cut off";
+            if (count_[x] != count) return StateFault::Counts;
+            if (is_free(free_, x) && count == 0) return StateFault::CutOff;
         }
     }
-    return nullptr;
+    return StateFault::None;
 }
 
 void SearchKernel::store(Board& cases) const {
@@ -234,9 +234,40 @@ void SearchKernel::unload(const plain::Walk& w, bool detect, Outcome& out) {
     }
 }
 
+const char* describe(StateFault f) {
+    switch (f) {
+        case StateFault::None:
+            return "none";
+        case StateFault::Rows:
+            return "the rows are not the knight moves in an order the walks can follow";
+        case StateFault::Target:
+            return "the target is not 0 to 64";
+        case StateFault::Head:
+            return "the head is not a square of the board";
+        case StateFault::FirstSlot:
+            return "the first slot is not in the head's row";
+        case StateFault::PathFree:
+            return "a square of the path is free";
+        case StateFault::PathStep:
+            return "the steps of the path do not go down by one to a start of 1 to 63";
+        case StateFault::PathSlot:
+            return "a square of the path does not lead to the next";
+        case StateFault::Counts:
+            return "the counts do not follow the board";
+        case StateFault::CutOff:
+            return "a free square is cut off";
+    }
+    return "unknown";
+}
+
+StateFault state_fault(const Board& cases, const NeighbourTable& nb, const SearchInput& in) {
+    return SearchKernel(cases, nb).fault(in);
+}
+
 template <bool Detect, bool Live>
 SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SearchPool* pool) {
-    if (const char* why = fault(in)) throw std::invalid_argument(std::string("run_search: ") + why);
+    if (const StateFault why = fault(in); why != StateFault::None)
+        throw std::invalid_argument(std::string("run_search: ") + describe(why));
     Outcome out;
     out.avance = in.avance;
     out.recule = in.recule;

@@ -59,9 +59,10 @@ public:
     // Writes every field back into cases.
     void store(Board& cases) const;
 
+    // Why in cannot be searched from this board, if it cannot.
+    StateFault fault(const SearchInput& in) const;
+
 private:
-    // Why in cannot be searched from this board, or null.
-    const char* fault(const SearchInput& in) const;
     void number_squares();
 
     // The state of a bitboard walk from head, and the fields it leaves.

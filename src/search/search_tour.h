@@ -85,6 +85,24 @@ struct RunResult {
     bool stopped() const { return stopped_by_limit || stopped_by_sink; }
 };
 
+// What makes a state one that no run leaves (StateFault::None: nothing).
+enum class StateFault {
+    None,
+    Rows,       // the rows are not those init_board builds
+    Target,     // not 0 to 64
+    Head,       // not a square of the board
+    FirstSlot,  // past the head's row
+    PathFree,   // a square of the path is free
+    PathStep,   // the steps do not go down by one to a start of 1 to 63
+    PathSlot,   // a square of the path does not leave by the slot of the next
+    Counts,     // with the dead-end test, a count that does not follow the board
+    CutOff,     // with the dead-end test, a free square with no way in
+};
+// The fault in words, for an exception or a log.
+const char* describe(StateFault f);
+// Whether run_search can go on from this state.
+StateFault state_fault(const Board& cases, const NeighbourTable& nb, const SearchInput& in);
+
 // Runs the search on a copy of cases. A long run that draws nothing live is
 // shared out over the threads of pool when one is given.
 //
