@@ -393,7 +393,7 @@ TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
 TEST(ParallelSearch, ThreadCount) {
     HeadlessForm f;
     EXPECT_EQ(f.engine.search_threads(), 1u);
-    EXPECT_EQ(f.engine.search_pool(), nullptr);
+    EXPECT_EQ(f.engine.shared_search(), nullptr);
     f.engine.set_search_threads(3);
     EXPECT_EQ(f.engine.search_threads(), 3u);
     f.engine.form_load();  // keeps the threads it has
@@ -401,7 +401,7 @@ TEST(ParallelSearch, ThreadCount) {
     f.engine.set_search_threads(0);
     EXPECT_EQ(f.engine.search_threads(), 1u);
     f.engine.form_load();  // one thread, once chosen, is kept too
-    EXPECT_EQ(f.engine.search_pool(), nullptr);
+    EXPECT_EQ(f.engine.shared_search(), nullptr);
 }
 
 namespace {

@@ -33,15 +33,13 @@
 
 #include "search/helper_threads.h"
 #include "search/plain_walk.h"
+#include "search/shared_search.h"
 #include "search/skeleton.h"
 #include "search/subtree.h"
 
 namespace pdc {
 
-class Progress;
-struct SearchSharing;
-
-class SearchPool final : private HelperThreads::Work {
+class SearchPool final : public SharedSearch, private HelperThreads::Work {
 public:
     using StartThread = HelperThreads::StartThread;
 
@@ -53,12 +51,11 @@ public:
     SearchPool& operator=(const SearchPool&) = delete;
 
     unsigned helpers() const { return threads_.count(); }
+    unsigned workers() const override { return helpers() + 1; }
 
-    // Runs w on as plain::walk (detect::walk when detect) would, with the
-    // rows numbered when numbered is not null, and with the same reports
-    // through progress.
     plain::Stop run(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
-                    const SearchSharing& sharing, bool detect, const plain::NumberedRows* numbered);
+                    const SearchSharing& sharing, bool detect,
+                    const plain::NumberedRows* numbered) override;
 
 private:
     struct Slot;

@@ -8,7 +8,7 @@
 
 #include "form/convert.h"
 #include "search/detect_walk.h"
-#include "search/parallel_search.h"
+#include "search/shared_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
 
@@ -265,7 +265,7 @@ StateFault state_fault(const Board& cases, const NeighbourTable& nb, const Searc
 }
 
 template <bool Detect, bool Live>
-SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SearchPool* pool) {
+SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SharedSearch* shared) {
     if (const StateFault why = fault(in); why != StateFault::None)
         throw std::invalid_argument(std::string("run_search: ") + describe(why));
     Outcome out;
@@ -292,8 +292,8 @@ SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
         }
     };
     plain::Stop stop = plain::Stop::Limit;
-    if (!Live && pool != nullptr) {
-        stop = pool->run(w, progress, target, max_attempts, in.sharing, Detect,
+    if (!Live && shared != nullptr) {
+        stop = shared->run(w, progress, target, max_attempts, in.sharing, Detect,
                          numbered_ ? &numbering_ : nullptr);
     } else {
         stop = numbered_ ? walk(numbering_) : walk(plain::KnightRows{});
@@ -309,12 +309,12 @@ SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
 }
 
 template SearchKernel::Outcome SearchKernel::run<false, false>(const SearchInput&, SearchSink&,
-                                                               SearchPool*);
+                                                               SharedSearch*);
 template SearchKernel::Outcome SearchKernel::run<false, true>(const SearchInput&, SearchSink&,
-                                                              SearchPool*);
+                                                              SharedSearch*);
 template SearchKernel::Outcome SearchKernel::run<true, false>(const SearchInput&, SearchSink&,
-                                                              SearchPool*);
+                                                              SharedSearch*);
 template SearchKernel::Outcome SearchKernel::run<true, true>(const SearchInput&, SearchSink&,
-                                                             SearchPool*);
+                                                             SharedSearch*);
 
 }  // namespace pdc

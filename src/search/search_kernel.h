@@ -51,10 +51,10 @@ public:
 
     // Runs the loop from in.start to in.target, reporting to sink as it goes
     // (square by square when Live). A long run that draws nothing live goes
-    // to pool, if any. Throws std::invalid_argument for a state no run can
+    // to shared, if any. Throws std::invalid_argument for a state no run can
     // leave (see search_tour.h).
     template <bool Detect, bool Live>
-    Outcome run(const SearchInput& in, SearchSink& sink, SearchPool* pool);
+    Outcome run(const SearchInput& in, SearchSink& sink, SharedSearch* shared);
 
     // Writes every field back into cases.
     void store(Board& cases) const;

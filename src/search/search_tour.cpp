@@ -8,16 +8,16 @@
 namespace pdc {
 
 RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchInput& in,
-                     SearchSink& sink, SearchPool* pool) {
+                     SearchSink& sink, SharedSearch* shared) {
     SearchKernel kernel(cases, nb);
     SearchKernel::Outcome out;
     const bool live = sink.draws_live();
     if (in.detect) {
         out =
-            live ? kernel.run<true, true>(in, sink, pool) : kernel.run<true, false>(in, sink, pool);
+            live ? kernel.run<true, true>(in, sink, shared) : kernel.run<true, false>(in, sink, shared);
     } else {
-        out = live ? kernel.run<false, true>(in, sink, pool)
-                   : kernel.run<false, false>(in, sink, pool);
+        out = live ? kernel.run<false, true>(in, sink, shared)
+                   : kernel.run<false, false>(in, sink, shared);
     }
     RunResult r;
     r.target = in.target;
@@ -31,11 +31,17 @@ RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchI
     r.start_exhausted = out.start_exhausted;
     r.head = out.head;
     r.first_slot = out.first_slot;
+    // The square the path starts from: the head, or the end of the path
+    // behind it.
+    r.path_start = in.start;
+    for (int k = 0; k < kSquares && on_board(cases[static_cast<std::size_t>(r.path_start)].origine);
+         ++k)
+        r.path_start = cases[static_cast<std::size_t>(r.path_start)].origine;
     if (r.start_exhausted) {
         // The walk back never passes the start square; should the start square
         // itself run out of moves, the run ends there with the start square
         // kept on the path.
-        r.cases[static_cast<std::size_t>(in.start)].free = kFalse;
+        r.cases[static_cast<std::size_t>(r.path_start)].free = kFalse;
     }
     // The path by step: each square on it holds its own step.
     for (int n = 0; n < kSquares; ++n) {

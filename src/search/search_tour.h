@@ -23,7 +23,7 @@
 
 namespace pdc {
 
-class SearchPool;
+class SharedSearch;
 
 // How a long run of the search is shared out over the helper threads.
 // Only the speed depends on it, never a result.
@@ -75,6 +75,8 @@ struct RunResult {
     Board cases{};
     bool stopped_by_limit = false;
     bool stopped_by_sink = false;
+    // The square the path starts from (the start of the run).
+    int path_start = 0;
     // The start square ran out of moves; it stays on the path as step 1.
     bool start_exhausted = false;
     // Where the next iteration would start: the head and the slot it tries
@@ -104,7 +106,8 @@ const char* describe(StateFault f);
 StateFault state_fault(const Board& cases, const NeighbourTable& nb, const SearchInput& in);
 
 // Runs the search on a copy of cases. A long run that draws nothing live is
-// shared out over the threads of pool when one is given.
+// shared out by shared when one is given (the helper threads of a
+// SearchPool, or the ranks of an MPI job).
 //
 // The state must be one a run leaves between two iterations, on rows that
 // init_board builds: the head on the board with a step of 1 to 63 (or at or
@@ -114,6 +117,6 @@ StateFault state_fault(const Board& cases, const NeighbourTable& nb, const Searc
 // neighbours that are free or the head, none of the free squares at 0.
 // Anything else throws std::invalid_argument.
 RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchInput& in,
-                     SearchSink& sink, SearchPool* pool = nullptr);
+                     SearchSink& sink, SharedSearch* shared = nullptr);
 
 }  // namespace pdc

@@ -6,6 +6,7 @@
 
 #include "form/convert.h"
 #include "search/parallel_search.h"
+#include "search/shared_search.h"
 #include "search/thread_count.h"
 #include "ui/form_sink.h"
 
@@ -42,7 +43,8 @@ void FormSink::new_highest(int step) {
 bool FormSink::tick(std::uint64_t avance) {
     show_time(m_, ui_);
     if (on_tick_ && *on_tick_) (*on_tick_)(avance);
-    return interrupt_ == nullptr || !interrupt_->load(std::memory_order_relaxed);
+    const bool asked = keep_going_ != nullptr && *keep_going_ && !(*keep_going_)(avance);
+    return !asked && (interrupt_ == nullptr || !interrupt_->load(std::memory_order_relaxed));
 }
 
 void FormSink::square_shown(int n, int step) {
@@ -68,14 +70,20 @@ FormLogic::~FormLogic() = default;
 
 void FormLogic::set_search_threads(unsigned threads) {
     threads_chosen_ = true;
-    pool_.reset();
-    if (threads > 1) pool_ = std::make_unique<SearchPool>(threads - 1);
+    shared_.reset();
+    if (threads <= 1) return;
+    auto pool = std::make_unique<SearchPool>(threads - 1);
     // A pool that could start no helper at all is no pool.
-    if (pool_ && pool_->helpers() == 0) pool_.reset();
+    if (pool->helpers() > 0) shared_ = std::move(pool);
+}
+
+void FormLogic::set_shared_search(std::unique_ptr<SharedSearch> shared) {
+    threads_chosen_ = true;
+    shared_ = std::move(shared);
 }
 
 unsigned FormLogic::search_threads() const {
-    return pool_ ? pool_->helpers() + 1 : 1;
+    return shared_ ? shared_->workers() : 1;
 }
 
 void FormLogic::init_board() {
@@ -145,14 +153,39 @@ void FormLogic::search_tour(std::int16_t start) {
     in.start = start;
     in.target = target;
     in.detect = m.detect_flag == 1;
-    in.max_attempts = attempt_limit.value_or(kNoAttemptLimit);
     in.avance = m.avance;
     in.recule = m.recule;
     in.max_index = m.max_index;
+    run_and_end(in);
+}
+
+void FormLogic::resume_run(const Board& cases, const SearchInput& in, std::string_view objectif,
+                           double elapsed_before) {
+    Module1& m = state_;
+    m.cases = cases;
+    m.avance = in.avance;
+    m.recule = in.recule;
+    m.max_index = static_cast<std::int16_t>(in.max_index);
+    m.detect_flag = in.detect ? 1 : 0;
+    if (ui_.checkValue(CheckBox::LiveDisplay) == 1) m.realtime_flag = -1;
+    // The clock counts the time the run took before from now on.
+    m.t_start = elapsed_between(elapsed_before, ui_.timeOfDay());
+    m.t_elapsed = elapsed_before;
+    ui_.setText(TextBox::Target, objectif);
+    ui_.setText(TextBox::MaxIndex, m.max_index > 1 ? to_text(m.max_index) : "0");
+    run_and_end(in);
+}
+
+void FormLogic::run_and_end(const SearchInput& search) {
+    Module1& m = state_;
+    SearchInput in = search;
+    in.max_attempts = attempt_limit.value_or(kNoAttemptLimit);
     in.sharing = search_sharing;
-    FormSink sink(m, ui_, m.realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick);
-    last_run_ = run_search(m.cases, m.nb, in, sink, pool_.get());
+    FormSink sink(m, ui_, m.realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick,
+                  &keep_going);
+    last_run_ = run_search(m.cases, m.nb, in, sink, shared_.get());
     const RunResult& r = last_run_;
+    const int start = r.path_start;
     m.cases = r.cases;
     m.avance = r.avance;
     m.recule = r.recule;

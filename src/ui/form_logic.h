@@ -24,7 +24,7 @@
 
 namespace pdc {
 
-class SearchPool;
+class SharedSearch;
 
 class FormLogic {
 public:
@@ -65,6 +65,13 @@ public:
     void replay_tour(std::string_view av, std::string_view rec, double elapsed,
                      std::int16_t objective, std::span<const CcaseNB> board);
 
+    // Goes on with a run that stopped, from the board it left and in (the
+    // head, its first slot, the counters, the target and the test), with the
+    // "Objectif" text it had and the time it has taken so far (a fraction
+    // of a day); then ends it as search_tour does.
+    void resume_run(const Board& cases, const SearchInput& in, std::string_view objectif,
+                    double elapsed_before);
+
     // What the last search_tour gave, as the search handed it back.
     const RunResult& last_run() const { return last_run_; }
 
@@ -79,20 +86,30 @@ public:
     // refreshed, with the forward attempts made so far (the companion
     // command's progress line). Nothing the run gives depends on it.
     std::function<void(std::uint64_t avance)> on_tick;
+    // For scripted runs: asked at each time tick, after on_tick; false stops
+    // the run there as an interrupt does (the companion command stops a run
+    // to write its checkpoint, and goes on with it).
+    std::function<bool(std::uint64_t avance)> keep_going;
 
-    // Threads that share out long runs of the plain search, this one
-    // included; 0 or 1: no helper. form_load starts as many as the
-    // processors this process may use (default_search_threads), unless some
-    // were set already.
+    // Threads that share out long runs, this one included; 0 or 1: no
+    // helper. form_load starts as many as the processors this process may
+    // use (default_search_threads), unless some were set already.
     void set_search_threads(unsigned threads);
+    // Or whatever else shares them out (the ranks of an MPI job).
+    void set_shared_search(std::unique_ptr<SharedSearch> shared);
+    // The threads that work a long run, over every rank of an MPI job.
     unsigned search_threads() const;
-    SearchPool* search_pool() const { return pool_.get(); }
+    SharedSearch* shared_search() const { return shared_.get(); }
     SearchSharing search_sharing;
 
 private:
     FormOps& ui_;
     Module1 state_;
-    std::unique_ptr<SearchPool> pool_;
+    // Reads nothing more from the form: runs in from the board and ends the
+    // run as search_tour does.
+    void run_and_end(const SearchInput& in);
+
+    std::unique_ptr<SharedSearch> shared_;
     bool threads_chosen_ = false;  // set_search_threads was called
     RunResult last_run_;
 };

@@ -18,13 +18,20 @@ namespace pdc {
 class FormSink final : public SearchSink {
 public:
     using TickObserver = std::function<void(std::uint64_t avance)>;
+    using TickAnswer = std::function<bool(std::uint64_t avance)>;
 
     // live: the squares are drawn as the knight moves. interrupt, when set,
     // stops the run at the first time tick that finds it true; on_tick, when
-    // set and not empty, hears every time tick.
+    // set and not empty, hears every time tick, and keep_going answers it
+    // (false stops the run there too).
     FormSink(Module1& m, FormOps& ui, bool live, const std::atomic<bool>* interrupt = nullptr,
-             const TickObserver* on_tick = nullptr)
-        : m_(m), ui_(ui), live_(live), interrupt_(interrupt), on_tick_(on_tick) {}
+             const TickObserver* on_tick = nullptr, const TickAnswer* keep_going = nullptr)
+        : m_(m),
+          ui_(ui),
+          live_(live),
+          interrupt_(interrupt),
+          on_tick_(on_tick),
+          keep_going_(keep_going) {}
 
     void new_highest(int step) override;
     bool tick(std::uint64_t avance) override;
@@ -41,6 +48,7 @@ private:
     const bool live_;
     const std::atomic<bool>* const interrupt_;
     const TickObserver* const on_tick_;
+    const TickAnswer* const keep_going_;
 };
 
 }  // namespace pdc
