@@ -46,13 +46,16 @@ public:
         max_attempts_ = max_attempts;
         update();
     }
+    // Keeps, for each new highest step d from here on, the attempt that first
+    // reached it in first_reach[d] (a subtree worked elsewhere tells them so).
+    void keep_first_reach(std::uint64_t* first_reach) { first_reach_ = first_reach; }
 
     // The end of an iteration whose move reached step depth; true when that
     // is the target.
     bool moved_to(int depth, std::uint64_t avance) {
         if (depth >= watch_) {
             if (depth > max_index_) {
-                show_max_index(depth);
+                show_max_index(depth, avance);
                 update();
             }
             if (depth >= target_) {
@@ -86,13 +89,14 @@ public:
     void reach(int depth, std::uint64_t avance) {
         if (depth <= max_index_) return;
         advance_to(avance - 1);
-        show_max_index(depth);
+        show_max_index(depth, avance);
         update();
     }
 
 private:
-    [[gnu::noinline]] void show_max_index(int reached) {
+    [[gnu::noinline]] void show_max_index(int reached, std::uint64_t avance) {
         max_index_ = reached;
+        if (first_reach_ != nullptr) first_reach_[reached] = avance;
         sink_.new_highest(reached);
     }
     [[gnu::noinline]] void show_time(std::uint64_t avance) {
@@ -112,6 +116,7 @@ private:
     bool stop_ = false;
     int watch_ = 0;
     std::uint64_t quiet_below_ = 0;
+    std::uint64_t* first_reach_ = nullptr;
 };
 
 }  // namespace pdc

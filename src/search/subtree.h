@@ -103,6 +103,74 @@ private:
     std::uint64_t limit_ = 0;
 };
 
+// Sets w up to walk job from its root: nothing stepped onto yet, the walk
+// stops when it steps back past the root.
+template <bool Detect, class Rows>
+void start_walk(const SubtreeJob& job, const Rows& rows, plain::Walk& w) {
+    for (int n = 0; n < 64; ++n) {
+        w.origine[n] = -1;  // not stepped onto in this subtree
+        w.destination[n] = -1;
+        w.accepted[n] = -1;
+    }
+    w.index[job.root] = job.depth;
+    w.free = job.free;
+    w.square_free = job.square_free;
+    w.h = job.root;
+    w.depth = job.depth;
+    w.path[job.depth - 1] = -1;
+    w.path[job.depth] = job.root;
+    w.avail = rows.moves(job.root);
+    if constexpr (Detect) {
+        w.lonely = detect::lonely_of(rows, job.root, w.free, w.square_free);
+        w.lonely_at[job.depth] = w.lonely;
+    }
+    w.avance = 0;
+    w.recule = 0;
+}
+
+// The result of a subtree whose walk w ended with end, its highest step
+// max_depth (first_reach is filled as it goes).
+inline void result_of(const plain::Walk& w, SubtreeResult::End end, int max_depth, bool detect,
+                      SubtreeResult& s) {
+    s.end = end;
+    s.avance = w.avance;
+    s.recule = w.recule;
+    s.end_free = w.free;
+    s.end_square_free = w.square_free;
+    s.end_avail = w.avail;
+    s.end_lonely = w.lonely;
+    s.end_h = w.h;
+    s.end_depth = w.depth;
+    s.max_depth = max_depth;
+    s.entered = 0;
+    s.moved = 0;
+    s.accepted = 0;
+    for (int n = 0; n < 64; ++n) {
+        if (w.origine[n] >= 0) {
+            s.entered |= plain::bit(n);
+            s.origine[n] = static_cast<std::int8_t>(w.origine[n]);
+            s.index[n] = static_cast<std::int8_t>(w.index[n]);
+        }
+        if (w.destination[n] >= 0) {
+            s.moved |= plain::bit(n);
+            s.destination[n] = static_cast<std::int8_t>(w.destination[n]);
+        }
+        if (detect && w.accepted[n] >= 0) {
+            s.accepted |= plain::bit(n);
+            s.accepted_to[n] = static_cast<std::int8_t>(w.accepted[n]);
+        }
+    }
+}
+
+// The path of a paused subtree walk, from its root's step to where it stopped.
+inline void keep_path(const plain::Walk& w, int root_depth, bool detect, PausedPath& p) {
+    for (int d = root_depth; d <= w.depth; ++d) {
+        p.path[d] = w.path[d];
+        if (d < w.depth) p.rest[d] = w.rest[d];
+        if (detect) p.lonely_at[d] = w.lonely_at[d];
+    }
+}
+
 template <bool Detect, class Rows, class R>
 plain::Stop walk_on(plain::Walk& w, const Rows& rows, R& report, std::uint64_t max_attempts) {
     if constexpr (Detect) {
@@ -122,25 +190,7 @@ class Work {
 public:
     Work(const SubtreeJob& job, const Rows& rows, int target, plain::Walk& w, SubtreeResult& out)
         : rows_(rows), w_(w), out_(out), report_(target, job.depth, out.first_reach) {
-        for (int n = 0; n < 64; ++n) {
-            w.origine[n] = -1;  // not stepped onto in this subtree
-            w.destination[n] = -1;
-            w.accepted[n] = -1;
-        }
-        w.index[job.root] = job.depth;
-        w.free = job.free;
-        w.square_free = job.square_free;
-        w.h = job.root;
-        w.depth = job.depth;
-        w.path[job.depth - 1] = -1;  // the walk stops when it steps back past the root
-        w.path[job.depth] = job.root;
-        w.avail = rows.moves(job.root);
-        if constexpr (Detect) {
-            w.lonely = detect::lonely_of(rows, job.root, w.free, w.square_free);
-            w.lonely_at[job.depth] = w.lonely;
-        }
-        w.avance = 0;
-        w.recule = 0;
+        start_walk<Detect>(job, rows, w);
     }
 
     // Walks one more chunk; true once the subtree is worked (the result is
@@ -163,45 +213,12 @@ public:
 
     // The path of a paused subtree, from its root's step to where it stopped.
     void keep_path(int root_depth, PausedPath& p) const {
-        for (int d = root_depth; d <= w_.depth; ++d) {
-            p.path[d] = w_.path[d];
-            if (d < w_.depth) p.rest[d] = w_.rest[d];
-            if constexpr (Detect) p.lonely_at[d] = w_.lonely_at[d];
-        }
+        subtree::keep_path(w_, root_depth, Detect, p);
     }
 
 private:
     bool finish(SubtreeResult::End end) {
-        SubtreeResult& s = out_;
-        const plain::Walk& w = w_;
-        s.end = end;
-        s.avance = w.avance;
-        s.recule = w.recule;
-        s.end_free = w.free;
-        s.end_square_free = w.square_free;
-        s.end_avail = w.avail;
-        s.end_lonely = w.lonely;
-        s.end_h = w.h;
-        s.end_depth = w.depth;
-        s.max_depth = report_.max_depth();
-        s.entered = 0;
-        s.moved = 0;
-        s.accepted = 0;
-        for (int n = 0; n < 64; ++n) {
-            if (w.origine[n] >= 0) {
-                s.entered |= plain::bit(n);
-                s.origine[n] = static_cast<std::int8_t>(w.origine[n]);
-                s.index[n] = static_cast<std::int8_t>(w.index[n]);
-            }
-            if (w.destination[n] >= 0) {
-                s.moved |= plain::bit(n);
-                s.destination[n] = static_cast<std::int8_t>(w.destination[n]);
-            }
-            if (Detect && w.accepted[n] >= 0) {
-                s.accepted |= plain::bit(n);
-                s.accepted_to[n] = static_cast<std::int8_t>(w.accepted[n]);
-            }
-        }
+        result_of(w_, end, report_.max_depth(), Detect, out_);
         return true;
     }
 
@@ -213,4 +230,20 @@ private:
 };
 
 }  // namespace subtree
+
+class Progress;
+class SearchSink;
+class SharedSearch;
+struct SearchSharing;
+
+// Works job in one go, shared out by shared when one is given (the threads
+// of a rank of an MPI job), else on this thread, as subtree::Work does a
+// chunk at a time: to its end, or paused at pause_at attempts exactly. The
+// subtree's time ticks (every 8000 of its own attempts) go to sink, whose
+// answer can stop it: false is then returned, and the result means nothing.
+bool work_subtree(const SubtreeJob& job, int target, bool detect,
+                  const plain::NumberedRows* numbered, std::uint64_t pause_at,
+                  SharedSearch* shared, const SearchSharing& sharing, SearchSink& sink,
+                  SubtreeResult& out, PausedPath& paused);
+
 }  // namespace pdc
