@@ -5,9 +5,9 @@
 #include <chrono>
 #include <optional>
 
-#include "search/in_order_merge.h"
 #include "search/progress.h"
 #include "search/search_tour.h"
+#include "search/shared_run.h"
 
 namespace pdc {
 
@@ -38,9 +38,7 @@ class SearchPool::SlotControl {
 public:
     SlotControl(const SearchPool& pool, std::uint64_t seq, const Slot& s)
         : pool_(pool), seq_(seq), s_(s) {}
-    bool cancelled() const {
-        return seq_ >= pool_.cancel_from_.v.load(std::memory_order_relaxed);
-    }
+    bool cancelled() const { return seq_ >= pool_.cancel_from_.v.load(std::memory_order_relaxed); }
     std::uint64_t pause_at() const { return s_.pause_at.load(std::memory_order_relaxed); }
 
 private:
@@ -114,8 +112,7 @@ void SearchPool::wait_for(std::uint64_t seq) {
     Slot& s = slot(seq);
     std::unique_lock lock(wait_mutex_);
     waiting_on_.v.store(seq, std::memory_order_seq_cst);
-    wait_.wait_for(lock, kWaitAtMost,
-                   [&] { return s.done.load(std::memory_order_seq_cst) != 0; });
+    wait_.wait_for(lock, kWaitAtMost, [&] { return s.done.load(std::memory_order_seq_cst) != 0; });
     waiting_on_.v.store(kNobody, std::memory_order_relaxed);
 }
 
@@ -158,33 +155,13 @@ template <bool Detect, class Rows>
 plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
                                std::uint64_t max_attempts, const SearchSharing& sharing,
                                const Rows& rows) {
-    using subtree::walk_on;
-    // The step of the square the walk starts from: it never steps back past it.
-    int top = w.depth;
-    while (top > 1 && w.path[top - 1] >= 0) --top;
-    // The subtrees start below the start's step and above the target.
-    const int depth = Detect ? sharing.detect_split_depth : sharing.split_depth;
-    const int split = std::max(std::min(depth, target - 1), top + 1);
+    const int split =
+        split_depth_for(w, target, Detect ? sharing.detect_split_depth : sharing.split_depth);
     if (split >= target || w.avance >= max_attempts)
-        return walk_on<Detect>(w, rows, progress, max_attempts);
-
-    // Alone first, until the run proves long, has been as deep as the split
-    // depth (so that no step above it can be a new highest one) and stands
-    // above its highest step (so that no root handed out can be one either).
-    const std::uint64_t alone = std::max<std::uint64_t>(sharing.alone_for, 1);
-    for (bool first = true;; first = false) {
-        const std::uint64_t stretch = first ? alone : std::min<std::uint64_t>(alone, 4096);
-        const std::uint64_t until =
-            max_attempts - w.avance > stretch ? w.avance + stretch : max_attempts;
-        progress.set_limit(until);
-        const plain::Stop stop = walk_on<Detect>(w, rows, progress, until);
-        if (stop != plain::Stop::Limit || until == max_attempts || progress.stop_asked()) {
-            progress.set_limit(max_attempts);
-            return stop;
-        }
-        if (progress.max_index() >= split && w.depth < progress.max_index()) break;
-    }
-    progress.set_limit(max_attempts);
+        return subtree::walk_on<Detect>(w, rows, progress, max_attempts);
+    plain::Stop stop = plain::Stop::Limit;
+    if (!walk_alone_first<Detect>(w, rows, progress, max_attempts, sharing.alone_for, split, stop))
+        return stop;
 
     target_ = target;
     detect_ = Detect;
@@ -210,96 +187,52 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
         ~Release() { now(); }
     } release{this};
 
-    SkeletonState& live = *live_;
-    live.w = w;
-    live.back = false;
-    live.handed_out = 0;
-    std::fill(std::begin(live.entry_stamp), std::end(live.entry_stamp), 0);
-    std::fill(std::begin(live.move_stamp), std::end(live.move_stamp), 0);
-    std::fill(std::begin(live.accept_stamp), std::end(live.accept_stamp), 0);
-    Skeleton<Detect, Rows> skeleton(rows, live);
-    InOrderMerge merge(progress, w.avance, w.recule);
-    const bool limited = max_attempts != kNoAttemptLimit;
-
+    SharedRun<Detect, Rows> run(rows, w, progress, split, max_attempts, snapshots_, *live_,
+                                *rebuilt_);
     std::uint64_t produced = 0;
-    bool walked_out = false;  // the walk above went back past its start
-    SubtreeJob last_gap;      // the counts after the last subtree, once walked out
     std::uint64_t paused_for = kNobody;  // the subtree told where to pause
     // This thread's own subtree, worked a chunk at a time between the rest.
     std::optional<subtree::Work<Detect, Rows>> own;
     std::uint64_t own_seq = 0;
-    // How the run ends: a subtree reached the target, or paused at the
-    // limit; the walk above went back past its start; or a single walk
-    // takes over just after the last subtree taken (the limit falls above
-    // the split depth or was passed unseen, or a stop is asked).
-    enum class End { Running, Reached, Paused, Exhausted, Alone } end = End::Running;
 
-    while (end == End::Running) {
+    while (!run.ended()) {
         const std::uint64_t was_produced = produced;
-        while (!walked_out && produced - merge.merged() < window_) {
+        while (produced - run.merged() < window_) {
             Slot& s = slot(produced);
-            snapshots_.keep(live);
-            if (!skeleton.next(split, s.job)) {
-                walked_out = true;
-                last_gap = s.job;
-                break;
-            }
+            if (!run.hand_out(s.job)) break;
             s.done.store(0, std::memory_order_relaxed);
             s.pause_at.store(subtree::kNever, std::memory_order_relaxed);
             produced_.v.store(++produced, std::memory_order_release);
         }
         if (produced != was_produced) wake_helpers();
 
-        while (merge.merged() < produced) {
-            const std::uint64_t seq = merge.merged();
+        while (run.merged() < produced) {
+            const std::uint64_t seq = run.merged();
             Slot& s = slot(seq);
-            // A single walk makes attempt k only when k - 1 is below the limit.
-            const std::uint64_t before_root = merge.avance() + s.job.gap_avance;
-            if (limited && paused_for != seq) {
-                if (before_root >= max_attempts) {
-                    end = End::Alone;
-                    break;
-                }
-                s.pause_at.store(max_attempts - before_root, std::memory_order_relaxed);
+            const bool worked = s.done.load(std::memory_order_acquire) != 0;
+            using Next = typename SharedRun<Detect, Rows>::Next;
+            const Next next = run.take_next(s.job, worked ? &s.result : nullptr);
+            if (next == Next::NotYet && paused_for != seq) {
+                // It is the next one in order: where the limit falls in it
+                // is known now.
+                s.pause_at.store(run.budget(s.job), std::memory_order_relaxed);
                 paused_for = seq;
             }
-            if (s.done.load(std::memory_order_acquire) == 0) break;
-            const SubtreeResult& r = s.result;
-            const std::uint64_t ends_at = before_root + r.avance;
-            if (ends_at > max_attempts) {
-                end = End::Alone;
-                break;
-            }
-            merge.take(s.job, r);
-            if (r.end == SubtreeResult::End::Reached) {
-                end = End::Reached;
-                break;
-            }
-            if (r.end == SubtreeResult::End::Paused) {
-                end = End::Paused;
-                break;
-            }
-            // At the limit, the walk stops at the top of the next iteration,
-            // once the steps back after this subtree are made.
-            if (ends_at == max_attempts || progress.stop_asked()) {
-                end = End::Alone;
-                break;
-            }
+            // Worked past the limit before it was told: a single walk finds
+            // the attempt again from just before it.
+            if (next == Next::PassedLimit) run.end_alone();
+            if (next != Next::Taken) break;
         }
-        if (end != End::Running) break;
-        if (walked_out && merge.merged() == produced) {
-            end = merge.avance() + last_gap.gap_avance > max_attempts ? End::Alone
-                                                                       : End::Exhausted;
-            break;
-        }
+        if (run.ended() || run.all_taken(produced)) break;
         if (progress.stop_pending()) {
-            end = End::Alone;
+            run.end_alone();
             break;
         }
         // This thread's share of the work, a chunk at a time; with nothing
         // to work, it waits for the subtree it takes next.
-        if (!own && claim(own_seq)) own.emplace(slot(own_seq).job, rows, target, scratch_[helpers()].w,
-                                                 slot(own_seq).result);
+        if (!own && claim(own_seq))
+            own.emplace(slot(own_seq).job, rows, target, scratch_[helpers()].w,
+                        slot(own_seq).result);
         if (own) {
             Slot& s = slot(own_seq);
             const SlotControl control(*this, own_seq, s);
@@ -309,56 +242,14 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
                 own.reset();
                 done(own_seq, s);
             }
-        } else if (merge.merged() < produced) {
-            wait_for(merge.merged());
+        } else if (run.merged() < produced) {
+            wait_for(run.merged());
         }
     }
 
     own.reset();
     release.now();
-
-    SkeletonState& k = *rebuilt_;
-    switch (end) {
-        case End::Alone: {
-            // From just after the last subtree taken, alone with the attempts
-            // that are left.
-            snapshots_.state_after<Detect>(merge.merged(), split, rows, k);
-            merge.apply(k);
-            const bool on = Skeleton<Detect, Rows>(rows, k).settle_back();
-            w = k.w;
-            return on ? walk_on<Detect>(w, rows, progress, max_attempts) : plain::Stop::Exhausted;
-        }
-        case End::Reached:
-        case End::Paused: {
-            // The walk above as it stood after the last subtree was handed
-            // out, with the subtree's end on top.
-            const Slot& s = slot(merge.merged() - 1);
-            const SubtreeResult& r = s.result;
-            snapshots_.state_after<Detect>(merge.merged(), split, rows, k);
-            merge.apply(k);
-            k.w.free = r.end_free;
-            k.w.square_free = r.end_square_free;
-            k.w.h = r.end_h;
-            k.w.depth = r.end_depth;
-            k.w.avail = r.end_avail;
-            k.w.lonely = r.end_lonely;
-            w = k.w;
-            if (end == End::Reached) return plain::Stop::Target;
-            for (int d = s.job.depth; d <= r.end_depth; ++d) {
-                w.path[d] = paused_->path[d];
-                if (d < r.end_depth) w.rest[d] = paused_->rest[d];
-                if (Detect) w.lonely_at[d] = paused_->lonely_at[d];
-            }
-            return walk_on<Detect>(w, rows, progress, max_attempts);
-        }
-        case End::Exhausted:
-        case End::Running:
-            break;
-    }
-    merge.take_gap(last_gap.gap_avance, last_gap.gap_recule);
-    merge.apply(live);
-    w = live.w;
-    return plain::Stop::Exhausted;
+    return run.finish(*paused_);
 }
 
 }  // namespace pdc

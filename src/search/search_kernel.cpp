@@ -8,9 +8,9 @@
 
 #include "form/convert.h"
 #include "search/detect_walk.h"
-#include "search/shared_search.h"
 #include "search/plain_walk.h"
 #include "search/progress.h"
+#include "search/shared_search.h"
 
 namespace pdc {
 
@@ -108,8 +108,7 @@ std::uint64_t SearchKernel::slots_from(int n, int from) const {
 }
 
 StateFault SearchKernel::fault(const SearchInput& in) const {
-    if (!ascending_ && !numbered_)
-        return StateFault::Rows;
+    if (!ascending_ && !numbered_) return StateFault::Rows;
     if (in.target < 0 || in.target > kSquares) return StateFault::Target;
     const int head = in.start;
     if (!on_board(head)) return StateFault::Head;
@@ -265,7 +264,8 @@ StateFault state_fault(const Board& cases, const NeighbourTable& nb, const Searc
 }
 
 template <bool Detect, bool Live>
-SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink, SharedSearch* shared) {
+SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
+                                        SharedSearch* shared) {
     if (const StateFault why = fault(in); why != StateFault::None)
         throw std::invalid_argument(std::string("run_search: ") + describe(why));
     Outcome out;
@@ -294,7 +294,7 @@ SearchKernel::Outcome SearchKernel::run(const SearchInput& in, SearchSink& sink,
     plain::Stop stop = plain::Stop::Limit;
     if (!Live && shared != nullptr) {
         stop = shared->run(w, progress, target, max_attempts, in.sharing, Detect,
-                         numbered_ ? &numbering_ : nullptr);
+                           numbered_ ? &numbering_ : nullptr);
     } else {
         stop = numbered_ ? walk(numbering_) : walk(plain::KnightRows{});
     }

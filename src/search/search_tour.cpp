@@ -13,8 +13,8 @@ RunResult run_search(const Board& cases, const NeighbourTable& nb, const SearchI
     SearchKernel::Outcome out;
     const bool live = sink.draws_live();
     if (in.detect) {
-        out =
-            live ? kernel.run<true, true>(in, sink, shared) : kernel.run<true, false>(in, sink, shared);
+        out = live ? kernel.run<true, true>(in, sink, shared)
+                   : kernel.run<true, false>(in, sink, shared);
     } else {
         out = live ? kernel.run<false, true>(in, sink, shared)
                    : kernel.run<false, false>(in, sink, shared);

@@ -33,21 +33,19 @@ bool work_with(const SubtreeJob& job, int target, const Rows& rows,
 }  // namespace
 
 bool work_subtree(const SubtreeJob& job, int target, bool detect,
-                  const plain::NumberedRows* numbered, std::uint64_t pause_at,
-                  SharedSearch* shared, const SearchSharing& sharing, SearchSink& sink,
-                  SubtreeResult& out, PausedPath& paused) {
+                  const plain::NumberedRows* numbered, std::uint64_t pause_at, SharedSearch* shared,
+                  const SearchSharing& sharing, SearchSink& sink, SubtreeResult& out,
+                  PausedPath& paused) {
     if (detect) {
-        return numbered != nullptr
-                   ? work_with<true>(job, target, *numbered, numbered, pause_at, shared, sharing,
-                                     sink, out, paused)
-                   : work_with<true>(job, target, plain::KnightRows{}, numbered, pause_at, shared,
-                                     sharing, sink, out, paused);
+        return numbered != nullptr ? work_with<true>(job, target, *numbered, numbered, pause_at,
+                                                     shared, sharing, sink, out, paused)
+                                   : work_with<true>(job, target, plain::KnightRows{}, numbered,
+                                                     pause_at, shared, sharing, sink, out, paused);
     }
-    return numbered != nullptr
-               ? work_with<false>(job, target, *numbered, numbered, pause_at, shared, sharing,
-                                  sink, out, paused)
-               : work_with<false>(job, target, plain::KnightRows{}, numbered, pause_at, shared,
-                                  sharing, sink, out, paused);
+    return numbered != nullptr ? work_with<false>(job, target, *numbered, numbered, pause_at,
+                                                  shared, sharing, sink, out, paused)
+                               : work_with<false>(job, target, plain::KnightRows{}, numbered,
+                                                  pause_at, shared, sharing, sink, out, paused);
 }
 
 }  // namespace pdc

@@ -242,8 +242,8 @@ struct SearchSharing;
 // subtree's time ticks (every 8000 of its own attempts) go to sink, whose
 // answer can stop it: false is then returned, and the result means nothing.
 bool work_subtree(const SubtreeJob& job, int target, bool detect,
-                  const plain::NumberedRows* numbered, std::uint64_t pause_at,
-                  SharedSearch* shared, const SearchSharing& sharing, SearchSink& sink,
-                  SubtreeResult& out, PausedPath& paused);
+                  const plain::NumberedRows* numbered, std::uint64_t pause_at, SharedSearch* shared,
+                  const SearchSharing& sharing, SearchSink& sink, SubtreeResult& out,
+                  PausedPath& paused);
 
 }  // namespace pdc
