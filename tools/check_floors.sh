@@ -15,6 +15,7 @@ declare -A below=(
   [gui]="form board search tourfile ui"
   [cli]="form board search tourfile checkpoint ui"
   [app]="form board search tourfile checkpoint ui gui cli"
+  [mpi]="form board search tourfile checkpoint ui cli"
 )
 status=0
 for floor in "${!below[@]}"; do
@@ -43,6 +44,11 @@ done
 # reached only from the window logic up.
 if grep -rlE '^#include "ui/form_ops.h"' src/board src/search src/checkpoint; then
   echo "the board, the search and the checkpoint must not include the window's interface" >&2
+  status=1
+fi
+# MPI's header only in the floor of the program that spans machines.
+if grep -rlE '^#include <mpi' src --include='*.h' --include='*.cpp' | grep -v '^src/mpi/'; then
+  echo "only src/mpi may include an MPI header" >&2
   status=1
 fi
 # The window logic holds its run state; it is not one.

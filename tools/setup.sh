@@ -32,7 +32,8 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth
-  gettext libxml2-dev
+  gettext libxml2-dev zlib1g-dev
+  libopenmpi-dev openmpi-bin
   dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
   locales
 )

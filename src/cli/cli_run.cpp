@@ -18,6 +18,7 @@
 #include "cli/svg.h"
 #include "cli/version.h"
 #include "form/convert.h"
+#include "search/shared_search.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
 
@@ -38,12 +39,15 @@ double clock_seconds() {
     return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Report search(const Options& o, HeadlessForm& form, const Watch& watch) {
+Report search(const Options& o, HeadlessForm& form, const Watch& watch, const Console& console) {
     form.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
     form.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
     FormLogic& m = form.engine;
     // Chosen before the load, so that the threads are started once.
-    if (o.threads) m.set_search_threads(*o.threads);
+    if (console.shared_search)
+        m.set_shared_search(console.shared_search(o.threads.value_or(0)));
+    else if (o.threads)
+        m.set_search_threads(*o.threads);
     m.form_load();
     if (o.max_attempts)
         m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
@@ -141,7 +145,7 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
     std::optional<SigintStop> sigint;
     if (console.catch_sigint) sigint.emplace();
     watch.interrupt = sigint ? &sigint->flag() : console.interrupt;
-    const Report rep = search(o, form, watch);
+    const Report rep = search(o, form, watch, console);
     // From here on a Ctrl-C ends the command as it would any other.
     sigint.reset();
     Session session(o, out, err);

@@ -4,10 +4,16 @@
 // back. main() only forwards to it, so the tests run it in-process too.
 
 #include <atomic>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace pdc {
+class SharedSearch;
+}
 
 namespace pdc::cli {
 
@@ -28,6 +34,10 @@ struct Console {
     // Without catch_sigint: a run stops at the first time tick that finds
     // this true.
     const std::atomic<bool>* interrupt = nullptr;
+    // What shares a long run out, given the threads asked for (--threads, or
+    // 0 for the default): the ranks of an MPI job for parcours-mpi. Empty:
+    // the helper threads of this process.
+    std::function<std::unique_ptr<SharedSearch>(unsigned threads)> shared_search;
 };
 
 // in is read only for "--open -"; out is flushed and checked before the

@@ -35,6 +35,11 @@ struct SearchSharing {
     // The same with the dead-end test, which leaves far fewer attempts below
     // a step: higher up, so that a subtree is still worth handing out.
     int detect_split_depth = 34;
+    // The subtrees handed out to the ranks of an MPI job, each shared out
+    // again over the rank's threads at the depths above: higher up still,
+    // so that a subtree keeps a rank busy for a good while.
+    int mpi_split_depth = 30;
+    int mpi_detect_split_depth = 26;
 };
 
 inline constexpr std::uint64_t kNoAttemptLimit = std::numeric_limits<std::uint64_t>::max();
