@@ -35,6 +35,12 @@ struct Options {
     bool detection = false;
     bool ordering = false;
     double limit = -1;  // attempt limit, negative: none
+
+    // The limit as the window logic takes it.
+    std::optional<std::uint64_t> attempt_limit() const {
+        if (limit < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(limit);
+    }
 };
 
 const Options kOptionSets[] = {{false, false}, {true, false}, {false, true}, {true, true}};
@@ -81,7 +87,7 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     f.engine.form_load();
     f.engine.set_search_threads(sharing.threads);
     f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
-    f.engine.attempt_limit = o.limit;
+    f.engine.attempt_limit = o.attempt_limit();
     f.setCheckValue(CheckBox::LiveDisplay, realtime ? 1 : 0);
     f.setText(TextBox::Target, target);
     if (prepare == nullptr) {
@@ -383,7 +389,7 @@ TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
             HeadlessForm& f = *s->form;
             f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
             f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
-            f.engine.attempt_limit = o.limit;
+            f.engine.attempt_limit = o.attempt_limit();
             f.engine.command1_click();
         }
         expect_same(want, again, "again with " + describe(o));

@@ -95,19 +95,26 @@ TEST(Search, PlainRunFromA1ToTenFollowsTheFirstFreeMoves) {
 TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
     struct Case {
         const char* text;
-        int length;       // squares on the path at the end
-        const char* box;  // the target box afterwards
+        int length;         // squares on the path at the end
+        const char* box;    // the target box afterwards, live display on
+        const char* shown;  // the same after the replay, live display off
     };
     const Case cases[] = {
-        {"12.5", 12, "12.5"}, {"13.5", 14, "13.5"}, {"abc", 1, "abc"},  {"", 1, ""},
-        {"0", 1, "0"},        {"1", 1, "1"},        {"2", 2, "2"},      {"100", 32, "32"},
-        {"65", 32, "32"},     {"-3", 32, "32"},     {"64", 64, "64"},   {"1e9", 32, "32"},
-        {"-40000", 32, "32"}, {"1e999", 32, "32"},  {" 20", 20, " 20"},
+        {"12.5", 12, "12.5", "12"}, {"13.5", 14, "13.5", "14"}, {"abc", 1, "abc", "0"},
+        {"", 1, "", "0"},           {"0", 1, "0", "0"},         {"1", 1, "1", "1"},
+        {"2", 2, "2", "2"},         {"100", 32, "32", "32"},    {"65", 32, "32", "32"},
+        {"-3", 32, "32", "32"},     {"64", 64, "64", "64"},     {"1e9", 32, "32", "32"},
+        {"-40000", 32, "32", "32"}, {"1e999", 32, "32", "32"},  {" 20", 20, " 20", "20"},
     };
     for (const Case& c : cases) {
         auto form = run_form({.start = 0, .target = c.text});
         EXPECT_EQ(static_cast<int>(path_of(form->engine.state()).size()), c.length) << c.text;
         EXPECT_EQ(form->text(TextBox::Target), c.box) << c.text;
+        // Without live display the replay shows the target as it read it:
+        // rounded, halves to even.
+        auto replayed = run_form({.start = 0, .target = c.text, .realtime = false});
+        EXPECT_EQ(static_cast<int>(path_of(replayed->engine.state()).size()), c.length) << c.text;
+        EXPECT_EQ(replayed->text(TextBox::Target), c.shown) << c.text;
     }
 }
 
