@@ -8,7 +8,7 @@
 namespace pdc::cli {
 
 namespace {
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
 }  // namespace
 
 FdOutBuf::FdOutBuf(int fd, int known_error) : fd_(fd), error_(known_error), buffer_(kBufferBytes) {

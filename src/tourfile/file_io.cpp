@@ -118,7 +118,7 @@ Result<std::vector<std::uint8_t>, FileError> read_file_start(const std::string& 
     if (!S_ISREG(st.st_mode)) return fail(not_regular(FileAction::Read, name));
     // The reported size only sizes the first read: a file may report 0 and
     // hold bytes (/proc), or grow or shrink meanwhile.
-    constexpr std::size_t kChunk = 64 * 1024;
+    constexpr std::size_t kChunk = std::size_t{64} << 10;
     const auto reported = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
     std::vector<std::uint8_t> bytes;
     std::size_t got = 0;

@@ -498,3 +498,40 @@ TEST(CliTour, HugeTimesOpenAsValidJson) {
                   std::string::npos);
     }
 }
+
+TEST(CliTour, TargetsNoTourFileCanHoldAreRefusedBeforeTheRun) {
+    TempDir dir;
+    const std::string name = dir / "t.pcv";
+    // A target the window keeps as it stands: it begins with a number in range.
+    const std::string longest = "5" + std::string(kMaxObjectiveBytes - 1, 'x');
+    struct Case {
+        std::string target;
+        const char* english;
+        const char* french;
+    };
+    const Case cases[] = {
+        {"55\xFF",
+         "parcours-cli: bad --target '55\\377' (the text is not valid UTF-8); see 'parcours-cli "
+         "--help'\n",
+         "parcours-cli: --target « 55\\377 » incorrect (le texte n'est pas en UTF-8 valide) ; voir "
+         "« parcours-cli --help »\n"},
+        {longest + "x",
+         "parcours-cli: bad --target of 4193527 bytes (a tour file holds at most 4193526); see "
+         "'parcours-cli --help'\n",
+         "parcours-cli: --target de 4193527 octets incorrect (un fichier de parcours en contient "
+         "4193526 au plus) ; voir « parcours-cli --help »\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome english = command_in("C", {"--target", c.target, "--save", name});
+        EXPECT_EQ(english.status, 2);
+        EXPECT_EQ(english.out, "") << "nothing ran";
+        EXPECT_EQ(english.err, c.english);
+        EXPECT_EQ(command_in("fr_FR.UTF-8", {"--target", c.target, "--save", name}).err, c.french);
+    }
+    EXPECT_TRUE(dir.listing().empty());
+    // The longest one a file holds is taken, saved and opened again.
+    ASSERT_EQ(command({"--target", longest, "--save", name}).status, 0);
+    const Outcome opened = command({"--open", name, "--json"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    EXPECT_NE(opened.out.find("\"objectif\":\"" + longest + "\""), std::string::npos);
+}
