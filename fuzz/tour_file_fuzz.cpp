@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: arbitrary bytes as a tour file, and as a bare bag image.
 //
-// Besides what the sanitizers catch, it checks that the reader either gives a
-// record or a reason, that every record it accepts writes and reads back to
-// the same record and replays, and that a bag set from an image gives its
-// entries back per key in writing order and the same image again.
+// Besides what the sanitizers catch, it checks that every refusal can be
+// worded for the window, that every record the reader accepts writes and reads
+// back to the same record and replays, and that a bag set from an image gives
+// its entries back per key in writing order and the same image again.
 
 #include <bit>
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "tourfile/property_bag.h"
 #include "tourfile/tour_file.h"
+#include "ui/file_messages.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
 
@@ -39,13 +40,15 @@ bool same(const pdc::TourRecord& a, const pdc::TourRecord& b) {
 }
 
 void tour_file(std::span<const std::uint8_t> bytes) {
-    const pdc::Result<pdc::TourRecord> read = pdc::decode_tour_file(bytes);
-    check(read.ok() || !read.error().empty(), "neither a record nor a reason");
-    if (!read) return;
+    const auto read = pdc::decode_tour_file(bytes);
+    if (!read) {
+        check(!pdc::format_reason(read.error()).empty(), "a refusal without words");
+        return;
+    }
     const auto again = pdc::encode_tour_file(*read);
     check(again.ok(), "an accepted record cannot be written");
     if (!again) return;
-    const pdc::Result<pdc::TourRecord> back = pdc::decode_tour_file(*again);
+    const auto back = pdc::decode_tour_file(*again);
     check(back && same(*back, *read), "a written record reads back otherwise");
 
     pdc::HeadlessForm form;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,9 +27,14 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/messages.h"
 #include "cli/progress_line.h"
+#include "cli/report.h"
+#include "tourfile/json_check.h"
+#include "tourfile/tour_fixture.h"
 
 using pdc::cli::run;
+using tour_test::JsonCheck;
 
 namespace {
 struct Outcome {
@@ -199,7 +205,7 @@ TEST(Cli, MaxAttemptsWrittenOutOrWithAPowerOfTen) {
                           {"9007199254740992", 9007199254740992}};
     for (const Case& c : cases) {
         const auto r = pdc::cli::parse({"--max-attempts", c.text});
-        ASSERT_TRUE(r) << c.text << ": " << r.error();
+        ASSERT_TRUE(r) << c.text << ": " << pdc::cli::usage_message(r.error());
         EXPECT_EQ(r->max_attempts, c.attempts) << c.text;
     }
 }
@@ -460,76 +466,6 @@ TEST(Cli, AnInterruptedRunReportsWhatItReached) {
 }
 
 namespace {
-// Whether a text is one whole JSON value and a newline: enough to tell an
-// object written in full from one cut short or garbled.
-class JsonCheck {
-public:
-    static bool whole(const std::string& text) {
-        JsonCheck c(text);
-        return c.value() && c.at_ == text.size() - 1 && text.back() == '\n';
-    }
-
-private:
-    explicit JsonCheck(const std::string& text) : s_(text) {}
-    bool eat(char c) {
-        if (at_ >= s_.size() || s_[at_] != c) return false;
-        ++at_;
-        return true;
-    }
-    bool word(const char* w) {
-        const std::string_view v(w);
-        if (s_.compare(at_, v.size(), v) != 0) return false;
-        at_ += v.size();
-        return true;
-    }
-    bool string() {
-        if (!eat('"')) return false;
-        for (; at_ < s_.size() && s_[at_] != '"'; ++at_) {
-            if (static_cast<unsigned char>(s_[at_]) < 0x20) return false;
-            if (s_[at_] == '\\') ++at_;
-        }
-        return eat('"');
-    }
-    bool number() {
-        const std::size_t first = at_;
-        eat('-');
-        while (at_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[at_])) ||
-                                   s_[at_] == '.' || s_[at_] == 'e' || s_[at_] == '+'))
-            ++at_;
-        return at_ > first && std::isdigit(static_cast<unsigned char>(s_[at_ - 1]));
-    }
-    // The members or elements of an object or array, up to its closing mark.
-    bool items(char close, bool members) {
-        if (eat(close)) return true;
-        do {
-            if (members && !(string() && eat(':'))) return false;
-            if (!value()) return false;
-        } while (eat(','));
-        return eat(close);
-    }
-    bool value() {
-        if (at_ >= s_.size()) return false;
-        switch (s_[at_]) {
-            case '{':
-                return eat('{') && items('}', true);
-            case '[':
-                return eat('[') && items(']', false);
-            case '"':
-                return string();
-            case 't':
-                return word("true");
-            case 'f':
-                return word("false");
-            case 'n':
-                return word("null");
-            default:
-                return number();
-        }
-    }
-    const std::string& s_;
-    std::size_t at_ = 0;
-};
-
 // The built binary started in the background: standard output to a pipe,
 // standard error to a pipe or to a pseudo-terminal, standard input empty.
 class Child {
@@ -792,3 +728,247 @@ TEST(CliSvg, GradientColoursAreTheReplays) {
     }
 }
 #endif
+
+namespace {
+// The environment of a process test in a language, with the build tree's
+// catalogues.
+std::string in_language(const char* lang) {
+    return std::string("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=") + lang +
+           " PARCOURS_LOCALEDIR=" PARCOURS_LOCALE_DIR " ";
+}
+}  // namespace
+
+TEST(CliMessages, NumberedArgumentsMayComeInAnyOrder) {
+    using pdc::cli::format;
+    EXPECT_EQ(format("%2$s, then %1$s: 100%%", {"one", "two"}), "two, then one: 100%");
+    EXPECT_EQ(format("%1$s%1$s", {"ab"}), "abab");
+    // What is no numbered argument stays as written.
+    EXPECT_EQ(format("%s %3$s %1$d", {"x"}), "%s %3$s %1$d");
+}
+
+TEST(CliProcess, TheCauseOfEachFailureInEnglishAndInFrench) {
+    tour_test::TempDir dir;
+    const std::string saved = dir / "x.pcv";
+    struct Case {
+        std::string args;  // standard error is sent to the pipe before these redirect the rest
+        int status;
+        const char* english;
+        const char* french;
+    };
+    const Case cases[] = {
+        // The target is refused as the options are read: nothing runs or is saved.
+        {"--target \"$(printf '55\\377')\" --save " + saved, 2,
+         "parcours-cli: bad --target '55\\377' (the text is not valid UTF-8); see 'parcours-cli "
+         "--help'\n",
+         "parcours-cli: --target « 55\\377 » incorrect (le texte n'est pas en UTF-8 valide) ; voir "
+         "« parcours-cli --help »\n"},
+        {"--target 5 --save " + (dir / "missing/x.pcv") + " >/dev/null", 1,
+         "parcours-cli: cannot write to the file '%': no such file or folder\n",
+         "parcours-cli: impossible d'écrire dans le fichier « % » : le fichier ou son dossier "
+         "n'existe pas\n"},
+        {"--target 5 --json >/dev/full", 1,
+         "parcours-cli: cannot write to standard output: no space left on the disk\n",
+         "parcours-cli: impossible d'écrire dans la sortie standard : plus de place sur le "
+         "disque\n"},
+    };
+    for (const char* lang : {"C", "fr_FR.UTF-8"}) {
+        const bool french = lang[0] == 'f';
+        if (french && !has_french_locale()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is missing";
+        for (const Case& c : cases) {
+            const Outcome o = shell(in_language(lang) + "BIN 2>&1 " + c.args);
+            EXPECT_EQ(o.status, c.status) << c.args;
+            std::string expected = french ? c.french : c.english;
+            if (const auto at = expected.find('%'); at != std::string::npos)
+                expected.replace(at, 1, dir / "missing/x.pcv");
+            EXPECT_EQ(o.out, expected) << lang << ": " << c.args;
+        }
+    }
+    EXPECT_TRUE(dir.listing().empty());
+}
+
+TEST(CliProcess, ALanguageWithoutACatalogueIsEnglishThroughout) {
+    // German has no catalogue: no French detail may show through.
+    const std::string german = in_language("de_DE.UTF-8");
+    EXPECT_EQ(shell(german + "BIN --open missing.pcv 2>&1").out,
+              "parcours-cli: cannot read the file 'missing.pcv': no such file or folder\n");
+    EXPECT_EQ(shell(german + "BIN --open /proc/self/status 2>&1").out,
+              "parcours-cli: cannot read the file '/proc/self/status': not a tour file\n");
+    EXPECT_EQ(shell(german + "BIN --threads 0 2>&1").out,
+              "parcours-cli: bad --threads '0' (a whole number from 1 to 1024); see "
+              "'parcours-cli --help'\n");
+}
+
+TEST(CliProcess, BrokenPipesAndClosedStreamsAreToldInWords) {
+    // Standard output closed: the descriptor stays taken, so no file the
+    // command opens gets it, and the write fails as it would on a closed one.
+    const Outcome closed = shell("BIN --target 5 --json 2>&1 >&-");
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.out,
+              "parcours-cli: cannot write to standard output: it is not open (closed file "
+              "descriptor)\n");
+
+    // A pipe whose reader is gone before the command writes, with SIGPIPE
+    // ignored as some callers start their children.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    close(ends[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        dup2(ends[1], 1);
+        dup2(errors[1], 2);
+        execl(PARCOURS_CLI_PATH, PARCOURS_CLI_PATH, "--target", "5", "--json",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    close(errors[1]);
+    std::string err;
+    std::array<char, 512> buf{};
+    for (ssize_t n; (n = read(errors[0], buf.data(), buf.size())) > 0;)
+        err.append(buf.data(), static_cast<std::size_t>(n));
+    close(errors[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(err,
+              "parcours-cli: cannot write to standard output: nothing reads the other end of the "
+              "pipe\n");
+}
+
+TEST(CliProcess, AReportThatCannotReachStandardErrorIsAFailure) {
+    // With --save - the report goes to standard error; the tour still goes out.
+    const Outcome o = shell("BIN --target 5 --save - 2>/dev/full | wc -c");
+    EXPECT_EQ(o.out, "791\n") << "the tour file of the objective \"5\"";
+    EXPECT_EQ(shell("BIN --target 5 --save - 2>/dev/full >/dev/null; echo $?").out, "1\n");
+    EXPECT_EQ(shell("BIN --target 5 --save - 2>/dev/null >/dev/null; echo $?").out, "0\n");
+}
+
+TEST(CliProcess, AThreadCountInTheEnvironmentThatIsNotOneIsSaid) {
+    for (const char* value : {"abc", "0", "1025", ""}) {
+        const Outcome o = shell(std::string("PARCOURS_THREADS='") + value +
+                                "' BIN --target 5 --json 2>&1 >/dev/null");
+        EXPECT_EQ(o.status, 0) << value;
+        EXPECT_EQ(o.out, std::string("parcours-cli: PARCOURS_THREADS '") + value +
+                             "' is not a whole number from 1 to 1024: the default is used\n");
+    }
+    // A count, or --threads, leaves nothing to say.
+    EXPECT_EQ(shell("PARCOURS_THREADS=3 BIN --target 5 2>&1 >/dev/null").out, "");
+    EXPECT_EQ(shell("PARCOURS_THREADS=abc BIN --target 5 --threads 2 2>&1 >/dev/null").out, "");
+}
+
+TEST(Cli, OpeningStandardInputFromATerminalIsRefused) {
+    pdc::cli::Console console;
+    console.input_terminal = true;
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(run({"--open", "-", "--json"}, in, out, err, console), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(),
+              "parcours-cli: --open - reads a tour file from standard input, which is a terminal: "
+              "name the file, or send it through a pipe; see 'parcours-cli --help'\n");
+}
+
+TEST(Cli, TargetsZeroAndOneReportTheIndiceMaxOfTheReset) {
+    // The window's box keeps the "0" of the reset: such a run reports no step.
+    for (const char* target : {"0", "1"}) {
+        const Outcome json = call({"--target", target, "--json"});
+        ASSERT_EQ(json.status, 0);
+        EXPECT_NE(json.out.find("\"indice_max\":0,"), std::string::npos) << target << json.out;
+        EXPECT_NE(call({"--target", target}).out.find("\nindice max  0\n"), std::string::npos)
+            << target;
+    }
+    EXPECT_NE(call({"--target", "2", "--json"}).out.find("\"indice_max\":2,"), std::string::npos);
+}
+
+TEST(CliJson, StringsAreValidUtf8WithEveryControlEscaped) {
+    using pdc::cli::json_string;
+    struct Case {
+        std::string text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"", "\"\""},
+        {"55 \"cases\" \\ /", "\"55 \\\"cases\\\" \\\\ /\""},
+        {"a\nb\rc\td", "\"a\\nb\\rc\\td\""},
+        {std::string("\0\x01\x1B\x1F\x7F", 5), "\"\\u0000\\u0001\\u001b\\u001f\\u007f\""},
+        {"\xC2\x80\xC2\x9B\xC2\x9F", "\"\\u0080\\u009b\\u009f\""},  // C1, CSI among them
+        {"\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9", "\"\\u202a\\u202e\\u2066\\u2069\""},
+        {"\xC2\xA0\xC3\xA9\xE2\x80\xA9\xE2\x9C\x93\xF0\x9F\x90\xB4",  // none of them
+         "\"\xC2\xA0\xC3\xA9\xE2\x80\xA9\xE2\x9C\x93\xF0\x9F\x90\xB4\""},
+        // Each ill-formed part becomes one U+FFFD.
+        {"55\xFF", "\"55\xEF\xBF\xBD\""},
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"\xE2\x82", "\"\xEF\xBF\xBD\""},
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+        {"\xF4\x90\x80\x80!", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!\""},
+    };
+    for (const Case& c : cases) {
+        const std::string json = json_string(c.text);
+        EXPECT_EQ(json, c.json) << testing::PrintToString(c.text);
+        EXPECT_TRUE(JsonCheck::whole(json + "\n")) << json;
+    }
+}
+
+TEST(CliJson, HostileTextThroughEveryStringFieldOfBothObjects) {
+    const std::string hostile = std::string("\"\\\n\x1B[2J\x07\0", 9) +
+                                "\xC2\x9B"
+                                "1;31m\xE2\x80\xAE\xE2\x81\xA6\xFF\xC0\xAF\xE2\x82";
+    pdc::cli::Report run;
+    run.objectif = hostile;
+    run.temps = hostile;
+    pdc::cli::TourReport tour;
+    tour.objectif = hostile;
+    tour.temps = hostile;
+    std::ostringstream run_json, tour_json;
+    pdc::cli::write_run_json(run_json, run);
+    pdc::cli::write_tour_json(tour_json, tour);
+    for (const std::string& json : {run_json.str(), tour_json.str()}) {
+        EXPECT_TRUE(JsonCheck::whole(json)) << json;
+        EXPECT_FALSE(JsonCheck::has_raw_hidden_control(json)) << json;
+        EXPECT_NE(json.find("\"objectif\":\"\\\"\\\\\\n\\u001b[2J\\u0007\\u0000\\u009b1;31m"
+                            "\\u202e\\u2066\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\","),
+                  std::string::npos)
+            << json;
+    }
+    // Through the command itself: a target of controls and quotes (it must be
+    // UTF-8 to be taken at all).
+    const std::string target = "5\"\x1B]0;t\x07\xC2\x9B\xE2\x80\xAE";
+    const Outcome o = call({"--target", target, "--json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(JsonCheck::whole(o.out)) << o.out;
+    EXPECT_NE(o.out.find("\"objectif\":\"5\\\"\\u001b]0;t\\u0007\\u009b\\u202e\","),
+              std::string::npos)
+        << o.out;
+    const Outcome refused = call({"--target", "5\xFF", "--json"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST(CliJson, SecondsAreValidJsonForEveryFiniteTime) {
+    using pdc::cli::seconds_json;
+    struct Case {
+        double days;
+        const char* seconds;
+    };
+    const Case cases[] = {
+        {0, "0.000"},
+        {1.5 / 24, "5400.000"},
+        {-0.5, "-43200.000"},
+        {1e10, "864000000000000.000"},  // just under 10^15 seconds: still three decimals
+        {1.2e10, "1.0368e+15"},
+        {1e56, "8.64e+60"},
+        // Past the range of a double once multiplied: the exact product of
+        // 86400 and the days as they print.
+        {1.7e308, "1.4688e+313"},
+        {-1.7e308, "-1.4688e+313"},
+        {std::numeric_limits<double>::max(), "1.5532068685210407648e+313"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(seconds_json(c.days), c.seconds) << c.days;
+        EXPECT_TRUE(JsonCheck::whole(std::string(c.seconds) + "\n")) << c.seconds;
+    }
+    EXPECT_EQ(std::strtod(seconds_json(1e56).c_str(), nullptr), 1e56 * 86400) << "reads back";
+}

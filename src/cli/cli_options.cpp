@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <utility>
 
 #include "cli/messages.h"
 #include "form/convert.h"
 #include "search/thread_count.h"
+#include "tourfile/tour_file.h"
+#include "tourfile/utf8.h"
 
 namespace pdc::cli {
 
@@ -108,20 +111,17 @@ bool to_stdout(const std::optional<std::string>& name) {
 }
 }  // namespace
 
-Result<Options> parse(const std::vector<std::string>& args) {
+Result<Options, UsageError> parse(const std::vector<std::string>& args) {
     Options o;
-    auto bad = [](const std::string& what) {
-        return fail(what + tr("; see 'parcours-cli --help'"));
-    };
-    auto bad_value = [&bad](const std::string& option, const std::string& value,
-                            const char* expected) {
-        return bad(format(tr("bad %s '%s' (%s)"), {option, value, tr(expected)}));
+    auto bad = [](UsageFault fault, std::string option = {}, std::string value = {},
+                  std::string other = {}) {
+        return fail(UsageError{fault, std::move(option), std::move(value), std::move(other)});
     };
     std::string search_option;  // the first option that only a search uses
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        if (options_ended) return bad(format(tr("unexpected argument '%s'"), {arg}));
+        if (options_ended) return bad(UsageFault::UnexpectedArgument, arg);
         if (arg == "--") {
             options_ended = true;
             continue;
@@ -135,7 +135,7 @@ Result<Options> parse(const std::vector<std::string>& args) {
             }
         }
         if (!takes_value(arg)) {
-            if (inline_value) return bad(format(tr("option '%s' takes no value"), {arg}));
+            if (inline_value) return bad(UsageFault::TakesNoValue, arg);
             if (arg == "--json")
                 o.json = true;
             else if (arg == "--gradient")
@@ -147,57 +147,56 @@ Result<Options> parse(const std::vector<std::string>& args) {
             else if (arg == "--version")
                 o.version = true;
             else
-                return bad(format(tr("unknown argument '%s'"), {args[i]}));
+                return bad(UsageFault::UnknownArgument, args[i]);
             continue;
         }
         std::string value;
         if (inline_value) {
             value = *inline_value;
         } else {
-            if (i + 1 >= args.size()) return bad(format(tr("option '%s' needs a value"), {arg}));
+            if (i + 1 >= args.size()) return bad(UsageFault::NeedsValue, arg);
             value = args[++i];
         }
         if (arg != "--save" && arg != "--open" && arg != "--svg" && search_option.empty())
             search_option = arg;
         if (arg == "--start") {
             const auto sq = parse_square(value);
-            if (!sq) return bad_value(arg, value, N_("a1 to h8, or 0 to 63"));
+            if (!sq) return bad(UsageFault::BadSquare, arg, value);
             o.start = *sq;
         } else if (arg == "--target") {
+            // The run saves the target as the objective: refused here if no
+            // tour file could hold it, before anything runs.
+            if (!is_valid_utf8(value)) return bad(UsageFault::TargetNotUtf8, arg, value);
+            if (value.size() > kMaxObjectiveBytes)
+                return bad(UsageFault::TargetTooLong, arg, value);
             o.target = value;
         } else if (arg == "--detection" || arg == "--ordering") {
             const auto on = parse_switch(value);
-            if (!on) return bad_value(arg, value, N_("on or off"));
+            if (!on) return bad(UsageFault::BadSwitch, arg, value);
             (arg == "--detection" ? o.detection : o.ordering) = *on;
         } else if (arg == "--max-attempts") {
             const auto n = parse_attempts(value);
-            if (!n)
-                return bad(
-                    format(tr("bad --max-attempts '%s' (a whole number from 0 to %s, such as "
-                              "50000000000 or 5e10)"),
-                           {value, std::to_string(kMaxAttemptLimit)}));
+            if (!n) return bad(UsageFault::BadAttempts, arg, value);
             o.max_attempts = *n;
         } else if (arg == "--threads") {
             const auto n = parse_count(value);
             if (!n || *n < 1 || *n > thread_count::kMaxThreads)
-                return bad(format(tr("bad --threads '%s' (a whole number from 1 to %s)"),
-                                  {value, std::to_string(thread_count::kMaxThreads)}));
+                return bad(UsageFault::BadThreads, arg, value);
             o.threads = static_cast<unsigned>(*n);
         } else {
-            if (value.empty()) return bad_value(arg, value, N_("a file name, or -"));
+            if (value.empty()) return bad(UsageFault::EmptyFileName, arg);
             (arg == "--save" ? o.save : arg == "--open" ? o.open : o.svg) = value;
         }
     }
-    if (o.open && o.save) return bad(tr("--open and --save cannot be combined"));
-    if (o.open && !search_option.empty())
-        return bad(format(tr("--open cannot be combined with %s"), {search_option}));
-    if (o.gradient && !o.svg) return bad(tr("--gradient only colours the picture of --svg"));
+    if (o.open && o.save) return bad(UsageFault::OpenWithSave);
+    if (o.open && !search_option.empty()) return bad(UsageFault::OpenWithSearch, search_option);
+    if (o.gradient && !o.svg) return bad(UsageFault::GradientWithoutSvg);
     // Standard output carries one thing at a time.
     if (to_stdout(o.save) && to_stdout(o.svg))
-        return bad(tr("--save - and --svg - would both write to standard output"));
+        return bad(UsageFault::BothOnStdout, "--save -", {}, "--svg -");
     if (o.json && (to_stdout(o.save) || to_stdout(o.svg)))
-        return bad(format(tr("--json and %s would both write to standard output"),
-                          {to_stdout(o.save) ? "--save -" : "--svg -"}));
+        return bad(UsageFault::BothOnStdout, "--json", {},
+                   to_stdout(o.save) ? "--save -" : "--svg -");
     return o;
 }
 
@@ -249,9 +248,9 @@ std::string usage() {
            "  --help, --version   this text, the version\n");
     text += '\n';
     text +=
-        tr("FILE may be - for standard input (--open) or standard output (--save, --svg);\n"
-           "with --save - or --svg - the text report goes to standard error. -- ends\n"
-           "the options.\n");
+        tr("FILE may be - for standard input (--open, which refuses a terminal) or\n"
+           "standard output (--save, --svg); with --save - or --svg - the text report\n"
+           "goes to standard error. -- ends the options.\n");
     text += '\n';
     text +=
         tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"

@@ -33,9 +33,37 @@ struct Options {
     bool quiet = false;  // no progress line, even on a terminal
 };
 
-// The options, or a one-line message (in the user's language) that names
-// the argument at fault.
-Result<Options> parse(const std::vector<std::string>& args);
+// What is wrong with a command line; usage_message (cli/messages.h) words it.
+enum class UsageFault : std::uint8_t {
+    UnknownArgument,     // argument: not an option of the command
+    UnexpectedArgument,  // argument: one after "--"
+    TakesNoValue,        // option: a switch given "=value"
+    NeedsValue,          // option: the last argument, with nothing after it
+    BadSquare,           // option, value
+    BadSwitch,           // option, value: neither on nor off
+    BadAttempts,         // option, value
+    BadThreads,          // option, value
+    EmptyFileName,       // option
+    TargetNotUtf8,       // option, value
+    TargetTooLong,       // option, value: longer than a tour file's objective
+    OpenWithSave,        //
+    OpenWithSearch,      // option: the first option of a search given with --open
+    GradientWithoutSvg,  //
+    BothOnStdout,        // option, other: two outputs on standard output
+    InputIsTerminal,     // "--open -" while standard input is a terminal
+};
+
+struct UsageError {
+    UsageFault fault = UsageFault::UnknownArgument;
+    std::string option;  // the argument or the option at fault
+    std::string value;   // the value it was given
+    std::string other;   // the option it clashes with
+
+    bool operator==(const UsageError&) const = default;
+};
+
+// The options, or what is wrong with them (the first fault found).
+Result<Options, UsageError> parse(const std::vector<std::string>& args);
 
 // "a1".."h8" in either case, or a number 0..63.
 std::optional<int> parse_square(const std::string& text);

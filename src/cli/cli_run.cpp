@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <iomanip>
 #include <optional>
 #include <sstream>
@@ -19,14 +20,13 @@
 #include "cli/version.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
+#include "search/thread_count.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
 
 namespace pdc::cli {
 
 namespace {
-
-constexpr double kSecondsPerDay = 86400.0;
 
 // How a run is watched while it goes.
 struct Watch {
@@ -77,7 +77,7 @@ Report search(const Options& o, HeadlessForm& form, const Watch& watch, const Co
     rep.indice_max = r.max_index > 1 ? r.max_index : 0;
     rep.temps = time_text(m.state().t_elapsed);
     rep.objectif = m.state().run_stats.objectif;
-    rep.seconds = m.state().t_elapsed * kSecondsPerDay;
+    rep.days = m.state().t_elapsed;
     rep.stopped = r.stopped();
     rep.interrupted = r.stopped_by_sink;
     for (int n = 0; n < kSquares; ++n) {
@@ -99,15 +99,15 @@ public:
         return taken ? err_ : out_;
     }
     // Tells a failure on stderr; the command goes on with what it can do.
-    void check(const Result<void>& r) {
+    void check(const Result<void, FileError>& r) {
         if (r) return;
-        err_ << "parcours-cli: " << r.error() << '\n';
+        err_ << "parcours-cli: " << file_error_message(r.error()) << '\n';
         failed_ = true;
     }
     void write(const std::optional<std::string>& name, const std::string& text) {
         if (!name) return;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        const Result<void> written = write_output(*name, {bytes, text.size()}, out_);
+        const auto written = write_output(*name, {bytes, text.size()}, out_);
         if (!written && *name == kStdStream) stdout_told_ = true;
         check(written);
     }
@@ -123,8 +123,11 @@ public:
         write(o_.svg, svg_of(p));
     }
     // The exit status: when_done, unless something could not be written.
+    // A report that went to standard error counts as much as one on
+    // standard output; its failure cannot be told there, but the status says it.
     int status(int when_done) {
-        if (!stdout_told_) check(check_stream(out_, shown_name(kStdStream, false)));
+        if (!stdout_told_) check(check_stream(out_));
+        if (&report_stream() == &err_ && !err_.flush()) failed_ = true;
         return failed_ ? kExitFile : when_done;
     }
 
@@ -160,8 +163,7 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
         if (file)
             session.write(o.save, std::string(file->begin(), file->end()));
         else
-            session.check(fail(format(tr("cannot write to %s: %s"),
-                                      {shown_name(*o.save, false), file_reason(file.error())})));
+            session.check(fail(format_error(FileAction::Write, *o.save, file.error())));
     }
     // The live display leaves the squares uncoloured; the gradient is the
     // replay's, as "Progression" shows it.
@@ -175,9 +177,9 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
 }
 
 int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
-    const Result<TourRecord> read = read_tour_input(*o.open, in);
+    const auto read = read_tour_input(*o.open, in);
     if (!read) {
-        err << "parcours-cli: " << read.error() << '\n';
+        err << "parcours-cli: " << file_error_message(read.error()) << '\n';
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
@@ -196,7 +198,7 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
         rep.captions[n] = form.square(static_cast<int>(n)).caption;
     }
     rep.temps = time_text(t.stats.temps);
-    rep.seconds = t.stats.temps * kSecondsPerDay;
+    rep.days = t.stats.temps;
     rep.avance = t.stats.av;
     rep.recule = t.stats.rec;
     rep.objectif = t.stats.objectif;
@@ -215,23 +217,33 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console) {
-    const Result<Options> parsed = parse(args);
-    if (!parsed) {
-        err << "parcours-cli: " << parsed.error() << '\n';
+    const auto parsed = parse(args);
+    const auto refuse = [&err](const UsageError& e) {
+        err << "parcours-cli: " << usage_message(e) << '\n';
         return kExitUsage;
-    }
+    };
+    if (!parsed) return refuse(parsed.error());
     const Options& o = *parsed;
     if (o.help || o.version) {
         if (o.help)
             out << usage();
         else
             out << "parcours-cli " << kVersion << '\n';
-        const Result<void> written = check_stream(out, shown_name(kStdStream, false));
+        const auto written = check_stream(out);
         if (written) return kExitOk;
-        err << "parcours-cli: " << written.error() << '\n';
+        err << "parcours-cli: " << file_error_message(written.error()) << '\n';
         return kExitFile;
     }
-    if (o.open) return open_tour(o, in, out, err);
+    if (o.open) {
+        if (*o.open == kStdStream && console.input_terminal)
+            return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
+        return open_tour(o, in, out, err);
+    }
+    // The thread count the window would take from the variable: one that is
+    // not a count is ignored there, and said here.
+    if (const char* threads = std::getenv("PARCOURS_THREADS");
+        threads && !o.threads && !thread_count::threads_from_env(threads))
+        err << "parcours-cli: " << threads_variable_message(threads) << '\n';
     return search_and_report(o, out, err, console);
 }
 

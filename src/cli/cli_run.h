@@ -28,6 +28,9 @@ struct Console {
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;
+    // Standard input is a terminal: "--open -" is refused rather than left
+    // waiting for a tour file that no one can type.
+    bool input_terminal = false;
     // A Ctrl-C (SIGINT) stops a run at its next time tick instead of ending
     // the process; the handler is in place for the run only.
     bool catch_sigint = false;
@@ -41,7 +44,7 @@ struct Console {
 };
 
 // in is read only for "--open -"; out is flushed and checked before the
-// status is returned.
+// status is returned, and so is err when the report went there.
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console);
 // The same in no terminal, with Ctrl-C left as it is.

@@ -3,13 +3,14 @@
 
 #include <libintl.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cli/version.h"
-#include "tourfile/file_io.h"
+#include "search/thread_count.h"
+#include "tourfile/tour_file.h"
+#include "tourfile/utf8.h"
 
 namespace pdc::cli {
 
@@ -26,6 +27,33 @@ std::string installed_locale_dir() {
             if (std::filesystem::is_directory(dir, ec)) return dir.string();
     }
     return kLocaleDir;
+}
+
+// Texts that come from the user or from a file: keys are cut, values and
+// names shown whole; control characters are escaped in all of them.
+constexpr std::size_t kShownKeyBytes = 40;
+constexpr std::size_t kShownValueBytes = 200;
+
+std::string key_text(const std::string& key) {
+    return shown_text(key, kShownKeyBytes);
+}
+
+std::string number(std::uint64_t n) {
+    return std::to_string(n);
+}
+
+const char* type_message(BagType t) {
+    switch (t) {
+        case BagType::Int16:
+            return N_("16-bit integer");
+        case BagType::Date:
+            return N_("date");
+        case BagType::Double:
+            return N_("float");
+        case BagType::Text:
+            return N_("text");
+    }
+    return N_("unknown type");
 }
 }  // namespace
 
@@ -46,80 +74,258 @@ std::string trn(const char* singular, const char* plural, unsigned long n) {
 
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
-    auto next = args.begin();
+    out.reserve(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
-            next != args.end()) {
-            out += *next++;
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
             ++i;
-        } else {
-            out += pattern[i];
+            continue;
         }
+        // "%N$s" with N from 1 to 9.
+        if (pattern[i] == '%' && i + 3 < pattern.size() && pattern[i + 1] >= '1' &&
+            pattern[i + 1] <= '9' && pattern[i + 2] == '$' && pattern[i + 3] == 's') {
+            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
+            if (n < args.size()) {
+                out += *(args.begin() + n);
+                i += 3;
+                continue;
+            }
+        }
+        out += pattern[i];
     }
     return out;
 }
 
-namespace {
+std::string shown_name(const std::string& name, FileAction action) {
+    if (name == kStdStream)
+        return action == FileAction::Read ? tr("standard input") : tr("standard output");
+    return format(tr("the file '%1$s'"), {escaped_text(name)});
+}
 
-// The errno values the file layer names, with the same words in English.
-struct ErrnoText {
-    int error;
-    const char* text;
-};
-constexpr ErrnoText kErrnoTexts[] = {
-    {ENOSPC, N_("no space left on the disk")},
-    {EACCES, N_("permission denied")},
-    {EPERM, N_("permission denied")},
-    {EISDIR, N_("it is a folder, not a file")},
-    {ENOENT, N_("no such file or folder")},
-    {ENOTDIR, N_("a part of the path is not a folder")},
-    {EROFS, N_("the medium is read-only")},
-    {EFBIG, N_("the file size limit is exceeded")},
-    {ENAMETOOLONG, N_("the file name is too long")},
-    {EIO, N_("input/output error on the medium")},
-};
-
-// Which errno a reason of the file layer starts with, or 0.
-int errno_of(const std::string& reason, std::size_t& length) {
-    for (int e = 1; e < 256; ++e) {
-        const std::string words = errno_reason(e);
-        if (reason.compare(0, words.size(), words) == 0) {
-            length = words.size();
-            return e;
-        }
+std::string system_message(int error) {
+    switch (system_cause(error)) {
+        case SystemCause::Unknown:
+            return tr("the system gave no reason");
+        case SystemCause::NoSpace:
+            return tr("no space left on the disk");
+        case SystemCause::Denied:
+            return tr("permission denied");
+        case SystemCause::IsFolder:
+            return tr("it is a folder, not a file");
+        case SystemCause::NotFound:
+            return tr("no such file or folder");
+        case SystemCause::NotFolder:
+            return tr("a part of the path is not a folder");
+        case SystemCause::ReadOnly:
+            return tr("the medium is read-only");
+        case SystemCause::TooBig:
+            return tr("the file size limit is exceeded");
+        case SystemCause::NameTooLong:
+            return tr("the file name is too long");
+        case SystemCause::InputOutput:
+            return tr("input/output error on the medium");
+        case SystemCause::BrokenPipe:
+            return tr("nothing reads the other end of the pipe");
+        case SystemCause::NotOpen:
+            return tr("it is not open (closed file descriptor)");
+        case SystemCause::LinkLoop:
+            return tr("too many symbolic links in the path");
+        case SystemCause::TooManyFiles:
+            return tr("too many open files");
+        case SystemCause::NoMemory:
+            return tr("not enough memory");
+        case SystemCause::Busy:
+            return tr("the file is busy");
+        case SystemCause::Other:
+            break;
     }
-    return 0;
+    const std::string name = errno_name(error);
+    if (name.empty()) return format(tr("system error (code %1$s)"), {std::to_string(error)});
+    return format(tr("system error %1$s (code %2$s)"), {name, std::to_string(error)});
 }
 
-bool starts_with(const std::string& s, std::string_view prefix) {
-    return s.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
-
-std::string errno_message(int error) {
-    for (const ErrnoText& t : kErrnoTexts)
-        if (t.error == error) return tr(t.text);
-    return format(tr("system error (code %s)"), {std::to_string(error)});
-}
-
-std::string file_reason(const std::string& reason) {
-    std::size_t length = 0;
-    if (const int e = errno_of(reason, length)) {
-        std::string out = errno_message(e);
-        if (reason.size() > length) out += tr("; the existing file was not changed");
-        return out;
+std::string format_message(const FormatError& e) {
+    const std::string value = number(e.value);
+    const std::string limit = number(e.limit);
+    const std::string entry = number(e.entry);
+    const std::string key = key_text(e.key);
+    switch (e.fault) {
+        case FormatFault::Empty:
+            return tr("the file is empty");
+        case FormatFault::NotTourFile:
+            return tr("not a tour file");
+        case FormatFault::HeaderTruncated:
+            return format(
+                trn("the file is truncated: its header is incomplete (%1$s byte of %2$s)",
+                    "the file is truncated: its header is incomplete (%1$s bytes of %2$s)",
+                    e.value),
+                {value, limit});
+        case FormatFault::UnknownVersion:
+            return format(tr("file format version %1$s is not supported (version %2$s expected)"),
+                          {value, limit});
+        case FormatFault::NotByteArray:
+            return tr("the content is not a one-dimensional array of bytes");
+        case FormatFault::ImageTooLong:
+            return format(tr("the length given (%1$s bytes) is over the limit of %2$s bytes"),
+                          {value, limit});
+        case FormatFault::ImageTruncated:
+            return format(
+                trn("the file is truncated: %1$s bytes of content announced, %2$s there",
+                    "the file is truncated: %1$s bytes of content announced, %2$s there", e.limit),
+                {value, limit});
+        case FormatFault::NotBag:
+            return tr("the content is not a property bag");
+        case FormatFault::BagHeaderTruncated:
+            return tr("the header of the property bag is truncated");
+        case FormatFault::UnknownBagVersion:
+            return format(tr("property bag version %1$s is not supported (version %2$s expected)"),
+                          {value, limit});
+        case FormatFault::TooManyEntries:
+            return format(
+                trn("%1$s entry announced, more than the %2$s bytes of the content can hold",
+                    "%1$s entries announced, more than the %2$s bytes of the content can hold",
+                    e.value),
+                {value, limit});
+        case FormatFault::EntryTruncated:
+            return format(tr("entry %1$s is truncated"), {entry});
+        case FormatFault::KeyNotUtf8:
+            return format(tr("entry %1$s: the key is not valid UTF-8"), {entry});
+        case FormatFault::TextNotUtf8:
+            return format(tr("entry %1$s: the text is not valid UTF-8"), {entry});
+        case FormatFault::UnknownType:
+            return format(tr("entry %1$s: unknown value type %2$s"), {entry, value});
+        case FormatFault::TrailingBytes:
+            return format(trn("%1$s byte too many after the last entry",
+                              "%1$s bytes too many after the last entry", e.value),
+                          {value});
+        case FormatFault::MissingSquares:
+            return format(trn("squares are missing: %1$s entry '%2$s' instead of 64",
+                              "squares are missing: %1$s entries '%2$s' instead of 64", e.value),
+                          {value, key});
+        case FormatFault::ExtraSquare:
+            return format(tr("the entry '%1$s' is one too many (more than 64 squares)"), {key});
+        case FormatFault::MissingEntry:
+            return format(tr("the entry '%1$s' is missing"), {key});
+        case FormatFault::WrongType:
+            if (e.entry)
+                return format(
+                    tr("the entry '%1$s' number %2$s is of type '%3$s' instead of '%4$s'"),
+                    {key, entry, tr(type_message(e.found)), tr(type_message(e.wanted))});
+            return format(tr("the entry '%1$s' is of type '%2$s' instead of '%3$s'"),
+                          {key, tr(type_message(e.found)), tr(type_message(e.wanted))});
+        case FormatFault::UnexpectedEntry:
+            return format(tr("unexpected entry '%1$s'"), {key});
+        case FormatFault::TimeNotFinite:
+            return format(tr("the time ('%1$s') is not a finite number"), {key});
+        case FormatFault::ForwardNotCount:
+            return format(tr("the forward attempts ('%1$s') are not a finite number 0 or more"),
+                          {key});
+        case FormatFault::BackNotCount:
+            return format(tr("the steps back ('%1$s') are not a finite number 0 or more"), {key});
+        case FormatFault::ObjectiveNotUtf8:
+            return format(tr("the objective ('%1$s') is not valid UTF-8 text"), {key});
+        case FormatFault::ObjectiveTooLong:
+            return format(
+                trn("the objective is too long for a tour file (%1$s byte, at most %2$s)",
+                    "the objective is too long for a tour file (%1$s bytes, at most %2$s)",
+                    e.value),
+                {value, limit});
     }
-    if (starts_with(reason, "ce n'est pas un fichier ordinaire"))
-        return tr("it is not a regular file");
-    if (starts_with(reason, "ce n'est pas un fichier de parcours")) return tr("not a tour file");
-    if (starts_with(reason, "le fichier est vide")) return tr("the file is empty");
-    if (starts_with(reason, "le fichier est tronqué")) return tr("the file is truncated");
-    // The other reasons tell in detail what is wrong inside a tour: they are
-    // kept when the messages are French, and summed up otherwise.
-    const char* damaged = N_("the tour in the file is damaged");
-    const std::string summary = tr(damaged);
-    return summary == damaged ? summary : reason;
+    return tr("the content of the file is wrong");
+}
+
+std::string file_error_message(const FileError& e) {
+    std::string reason;
+    switch (e.fault) {
+        case FileFault::System:
+            reason = system_message(e.error);
+            break;
+        case FileFault::NotRegular:
+            reason = tr("it is not a regular file");
+            break;
+        case FileFault::Format:
+            reason = format_message(e.format);
+            break;
+    }
+    if (e.existing_kept) reason += tr("; the existing file was not changed");
+    const std::string file = shown_name(e.path, e.action);
+    return e.action == FileAction::Read ? format(tr("cannot read %1$s: %2$s"), {file, reason})
+                                        : format(tr("cannot write to %1$s: %2$s"), {file, reason});
+}
+
+std::string usage_message(const UsageError& e) {
+    const std::string option = escaped_text(e.option);
+    const std::string value = shown_text(e.value, kShownValueBytes);
+    auto bad = [&](const char* expected) {
+        return format(tr("bad %1$s '%2$s' (%3$s)"), {option, value, tr(expected)});
+    };
+    std::string what;
+    switch (e.fault) {
+        case UsageFault::UnknownArgument:
+            what = format(tr("unknown argument '%1$s'"), {option});
+            break;
+        case UsageFault::UnexpectedArgument:
+            what = format(tr("unexpected argument '%1$s'"), {option});
+            break;
+        case UsageFault::TakesNoValue:
+            what = format(tr("option '%1$s' takes no value"), {option});
+            break;
+        case UsageFault::NeedsValue:
+            what = format(tr("option '%1$s' needs a value"), {option});
+            break;
+        case UsageFault::BadSquare:
+            what = bad(N_("a1 to h8, or 0 to 63"));
+            break;
+        case UsageFault::BadSwitch:
+            what = bad(N_("on or off"));
+            break;
+        case UsageFault::BadAttempts:
+            what = format(tr("bad %1$s '%2$s' (a whole number from 0 to %3$s, such as "
+                             "50000000000 or 5e10)"),
+                          {option, value, std::to_string(kMaxAttemptLimit)});
+            break;
+        case UsageFault::BadThreads:
+            what = format(tr("bad %1$s '%2$s' (a whole number from 1 to %3$s)"),
+                          {option, value, std::to_string(thread_count::kMaxThreads)});
+            break;
+        case UsageFault::EmptyFileName:
+            what = bad(N_("a file name, or -"));
+            break;
+        case UsageFault::TargetNotUtf8:
+            what = bad(N_("the text is not valid UTF-8"));
+            break;
+        case UsageFault::TargetTooLong:
+            what = format(
+                trn("bad %1$s of %2$s byte (a tour file holds at most %3$s)",
+                    "bad %1$s of %2$s bytes (a tour file holds at most %3$s)", e.value.size()),
+                {option, std::to_string(e.value.size()), std::to_string(kMaxObjectiveBytes)});
+            break;
+        case UsageFault::OpenWithSave:
+            what = tr("--open and --save cannot be combined");
+            break;
+        case UsageFault::OpenWithSearch:
+            what = format(tr("--open cannot be combined with %1$s"), {option});
+            break;
+        case UsageFault::GradientWithoutSvg:
+            what = tr("--gradient only colours the picture of --svg");
+            break;
+        case UsageFault::BothOnStdout:
+            what =
+                format(tr("%1$s and %2$s would both write to standard output"), {option, e.other});
+            break;
+        case UsageFault::InputIsTerminal:
+            what =
+                tr("--open - reads a tour file from standard input, which is a terminal: "
+                   "name the file, or send it through a pipe");
+            break;
+    }
+    return what + tr("; see 'parcours-cli --help'");
+}
+
+std::string threads_variable_message(const std::string& text) {
+    return format(tr("PARCOURS_THREADS '%1$s' is not a whole number from 1 to %2$s: the default "
+                     "is used"),
+                  {shown_text(text, kShownValueBytes), std::to_string(thread_count::kMaxThreads)});
 }
 
 }  // namespace pdc::cli

@@ -2,12 +2,17 @@
 #pragma once
 // The companion command's messages in the user's language. The texts in the
 // code are English; gettext (from the C library) turns them into the language
-// of LC_MESSAGES when a catalogue for it is installed. JSON keys and values,
-// file contents and pictures never pass through here.
+// of LC_MESSAGES when a catalogue for it is installed, and leaves them English
+// otherwise. Every failure reaches here as a value (a FileError, a
+// UsageError) and is worded here only. JSON keys and values, file contents
+// and pictures never pass through here.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "cli/cli_options.h"
+#include "tourfile/tour_error.h"
 
 // Marks a text for the catalogue that is translated later, through tr().
 #define N_(text) text
@@ -28,14 +33,24 @@ std::string tr(const char* msgid);
 // (English: singular for 1, plural otherwise).
 std::string trn(const char* singular, const char* plural, unsigned long n);
 
-// A message with its "%s" replaced by the given texts, in order.
+// A message with its numbered arguments ("%1$s" to "%9$s", as printf and
+// gettext know them) replaced by the given texts, so that a translation may
+// put them in another order; "%%" is a percent sign.
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);
 
-// The reason for an errno value in the user's language.
-std::string errno_message(int error);
+// How a file is named in messages: "the file '…'" with the name made safe
+// for a terminal, or standard input or output for "-".
+std::string shown_name(const std::string& name, FileAction action);
 
-// A failure reason of the file layer (written in French for the window) as
-// a reason in the user's language.
-std::string file_reason(const std::string& reason);
+// The reason for an errno value.
+std::string system_message(int error);
+// What is wrong with the bytes of a tour file or with a record to save.
+std::string format_message(const FormatError& e);
+// "cannot read …: <reason>" or "cannot write to …: <reason>".
+std::string file_error_message(const FileError& e);
+// A usage error, ending with the pointer to --help.
+std::string usage_message(const UsageError& e);
+// PARCOURS_THREADS holds text that is not a thread count.
+std::string threads_variable_message(const std::string& text);
 
 }  // namespace pdc::cli

@@ -20,8 +20,8 @@ std::string elapsed_text(double seconds) {
 
 std::string progress_text(std::uint64_t avance, double seconds, unsigned threads) {
     const double rate = seconds > 0 ? std::round(static_cast<double>(avance) / seconds) : 0;
-    return format(trn("%s forward attempts, %s/s, %s elapsed, %s thread",
-                      "%s forward attempts, %s/s, %s elapsed, %s threads", threads),
+    return format(trn("%1$s forward attempts, %2$s/s, %3$s elapsed, %4$s thread",
+                      "%1$s forward attempts, %2$s/s, %3$s elapsed, %4$s threads", threads),
                   {std::to_string(avance), std::to_string(static_cast<std::uint64_t>(rate)),
                    elapsed_text(seconds), std::to_string(threads)});
 }

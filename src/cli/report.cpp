@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/cli_options.h"
 #include "cli/version.h"
 #include "form/convert.h"
+#include "tourfile/utf8.h"
 
 namespace pdc::cli {
 
@@ -68,39 +70,88 @@ void write_run_text(std::ostream& out, const Report& r) {
 void write_tour_text(std::ostream& out, const TourReport& r) {
     write_board_text(out, r.captions);
     write_counters_text(out, r.temps, to_text_double(r.avance), to_text_double(r.recule));
-    out << "objectif    " << r.objectif << '\n';
+    out << "objectif    " << escaped_text(r.objectif) << '\n';
 }
 
-std::string json_string(const std::string& s) {
+std::string json_string(std::string_view s) {
     std::string o = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                o += "\\\"";
-                break;
-            case '\\':
-                o += "\\\\";
-                break;
-            case '\n':
-                o += "\\n";
-                break;
-            case '\r':
-                o += "\\r";
-                break;
-            case '\t':
-                o += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    o += buf;
-                } else {
-                    o += static_cast<char>(c);
-                }
+    o.reserve(s.size() + 2);
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Step step = utf8_step(s, i);
+        const char32_t c = step.code;
+        if (c == '"') {
+            o += "\\\"";
+        } else if (c == '\\') {
+            o += "\\\\";
+        } else if (c == '\n') {
+            o += "\\n";
+        } else if (c == '\r') {
+            o += "\\r";
+        } else if (c == '\t') {
+            o += "\\t";
+        } else if (is_hidden_control(c)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            o += buf;
+        } else if (!step.valid) {
+            o += "\xEF\xBF\xBD";  // U+FFFD
+        } else {
+            o.append(s.substr(i, step.length));
         }
+        i += step.length;
     }
     return o + "\"";
+}
+
+namespace {
+// The product of a decimal number's digits and a small factor, worked on the
+// digits so that nothing is rounded.
+std::string times(const std::string& digits, unsigned factor) {
+    std::string out;
+    unsigned long carry = 0;
+    for (std::size_t k = digits.size(); k-- > 0;) {
+        carry += static_cast<unsigned long>(digits[k] - '0') * factor;
+        out += static_cast<char>('0' + carry % 10);
+        carry /= 10;
+    }
+    for (; carry; carry /= 10) out += static_cast<char>('0' + carry % 10);
+    return std::string(out.rbegin(), out.rend());
+}
+}  // namespace
+
+std::string seconds_json(double days) {
+    constexpr unsigned kSecondsPerDay = 86400;
+    const double seconds = days * kSecondsPerDay;
+    char buf[64];
+    if (std::isfinite(seconds)) {
+        const bool huge = std::fabs(seconds) >= 1e15;
+        const auto r =
+            huge ? std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::scientific)
+                 : std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
+        return std::string(buf, r.ptr);
+    }
+    // Past the range of a double: the shortest decimal of the days, "d.ddde+X",
+    // times 86400 on its digits.
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(days), std::chars_format::scientific);
+    const std::string text(buf, r.ptr);
+    const std::size_t e = text.find('e');
+    std::string digits;
+    for (std::size_t k = 0; k < e; ++k)
+        if (text[k] != '.') digits += text[k];
+    // The value is digits × 10^(exponent - digits + 1).
+    const long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
+    std::string product = times(digits, kSecondsPerDay);
+    const long power =
+        exponent - static_cast<long>(digits.size()) + 1 + static_cast<long>(product.size()) - 1;
+    while (product.size() > 1 && product.back() == '0') product.pop_back();
+    std::string out = days < 0 ? "-" : "";
+    out += product[0];
+    if (product.size() > 1) {
+        out += '.';
+        out.append(product, 1, std::string::npos);
+    }
+    return out + "e+" + std::to_string(power);
 }
 
 namespace {
@@ -127,13 +178,6 @@ private:
     bool first_ = true;
 };
 
-// Seconds with three decimals, written the same in every locale.
-std::string seconds_json(double seconds) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
-    return std::string(buf, r.ptr);
-}
-
 std::string ints_json(const std::array<int, 64>& values) {
     std::string s = "[";
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -156,11 +200,11 @@ std::string path_json(const std::vector<int>& path) {
 // The counters already as JSON numbers: a run's exact whole numbers, or the
 // integral digits of a stored 64-bit float.
 void write_figures(JsonObject& o, const std::string& avance, const std::string& recule,
-                   const std::string& temps, double seconds) {
+                   const std::string& temps, double days) {
     o.raw("avance", avance);
     o.raw("recule", recule);
     o.text("temps", temps);
-    o.raw("seconds", seconds_json(seconds));
+    o.raw("seconds", seconds_json(days));
 }
 
 void write_board(JsonObject& o, const std::array<int, 64>& board) {
@@ -180,7 +224,7 @@ void write_run_json(std::ostream& out, const Report& r) {
     o.text("objectif", r.objectif);
     o.boolean("detection", r.detection);
     o.boolean("ordering", r.ordering);
-    write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, r.seconds);
+    write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, r.days);
     o.integer("indice_max", r.indice_max);
     o.boolean("stopped", r.stopped);
     write_board(o, r.board);
@@ -191,7 +235,7 @@ void write_tour_json(std::ostream& out, const TourReport& r) {
     o.text("version", kVersion);
     o.integer("target", r.target);
     o.text("objectif", r.objectif);
-    write_figures(o, to_text_double(r.avance), to_text_double(r.recule), r.temps, r.seconds);
+    write_figures(o, to_text_double(r.avance), to_text_double(r.recule), r.temps, r.days);
     write_board(o, r.board);
 }
 

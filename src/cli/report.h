@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdc::cli {
@@ -26,7 +27,7 @@ struct Report {
     // The square labels as the window shows them at the end.
     std::array<std::string, 64> captions{};
     std::string objectif;      // the "Objectif" text the run saves
-    double seconds = 0;        // the elapsed time in seconds
+    double days = 0;           // the elapsed time, in days as the run keeps it
     bool stopped = false;      // a limit or an interrupt, not the target, ended the run
     bool interrupted = false;  // a Ctrl-C ended it
 };
@@ -38,7 +39,7 @@ struct TourReport {
     // The square labels as the window shows them after replaying the file.
     std::array<std::string, 64> captions{};
     std::string temps;  // "hh:mm:ss"
-    double seconds = 0;
+    double days = 0;    // the elapsed time as stored
     double avance = 0;
     double recule = 0;
     std::string objectif;  // the text as stored
@@ -51,6 +52,8 @@ std::vector<int> path_of(const std::array<int, 64>& board);
 // True when the path holds all 64 squares and its ends are a knight move apart.
 bool is_closed(const std::vector<int>& path);
 
+// The text reports show the objective with its control characters escaped
+// (escaped_text), so that a file cannot drive the terminal.
 void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions);
 void write_run_text(std::ostream& out, const Report& r);
 void write_tour_text(std::ostream& out, const TourReport& r);
@@ -61,7 +64,17 @@ void write_tour_text(std::ostream& out, const TourReport& r);
 void write_run_json(std::ostream& out, const Report& r);
 void write_tour_json(std::ostream& out, const TourReport& r);
 
-// JSON string literal with the needed escapes (UTF-8 passes through).
-std::string json_string(const std::string& s);
+// A JSON string literal for any bytes, always valid JSON and always UTF-8:
+// each ill-formed part of the bytes becomes U+FFFD; '"' and '\\' are escaped,
+// and so are the C0 controls, DEL, the C1 controls and the bidirectional
+// embeddings, overrides and isolates, as \uXXXX (\n, \r, \t for those three);
+// every other character passes as it is.
+std::string json_string(std::string_view s);
+
+// The elapsed time of a number of days as the JSON member "seconds": three
+// decimals up to 10^15 seconds; past that the shortest number that reads back,
+// in exponent form; when days × 86400 passes the range of a double, the exact
+// product of 86400 and the shortest form of the days, in exponent form.
+std::string seconds_json(double days);
 
 }  // namespace pdc::cli

@@ -1,34 +1,38 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Result: the value of an operation that can fail, or the text that says why.
+// Result: the value of an operation that can fail, or the error that says why.
 //
 // Every operation of the program that can fail (reading or writing a file,
 // decoding a tour, parsing a command line) returns one, so that a failure is
 // one shape everywhere and cannot be dropped by accident: the type is
-// [[nodiscard]]. The error text is meant for the user, in full.
+// [[nodiscard]]. The error is a value that describes the cause (what failed,
+// on what, with the numbers that tell why); words for the user are made from
+// it only where they are shown, in the user's language.
 
-#include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace pdc {
 
-// The error side of a Result, so that a Result<std::string> can tell a value
-// from a message.
-struct Error {
-    std::string message;
+// The error side of a Result on its way in, so that a Result whose value and
+// error have the same type can still tell them apart.
+template <class E>
+struct Failure {
+    E error;
 };
 
-inline Error fail(std::string message) {
-    return Error{std::move(message)};
+template <class E>
+Failure<std::decay_t<E>> fail(E&& error) {
+    return {std::forward<E>(error)};
 }
 
-template <class T>
+template <class T, class E>
 class [[nodiscard]] Result {
 public:
     Result(T value)
         : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
-    Result(Error e) : v_(std::in_place_index<1>, std::move(e.message)) {}  // NOLINT
+    Result(Failure<E> f) : v_(std::in_place_index<1>, std::move(f.error)) {}  // NOLINT
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -42,26 +46,29 @@ public:
     const T& operator*() const& { return value(); }
     T& operator*() & { return value(); }
 
-    // The message; only when !ok().
-    const std::string& error() const { return std::get<1>(v_); }
+    // The error; only when !ok().
+    const E& error() const& { return std::get<1>(v_); }
+    E&& error() && { return std::get<1>(std::move(v_)); }
 
 private:
-    std::variant<T, std::string> v_;
+    std::variant<T, E> v_;
 };
 
 // An operation that gives nothing back but can fail.
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error e) : error_(std::move(e.message)), ok_(false) {}  // NOLINT
+    Result(Failure<E> f) : error_(std::move(f.error)), ok_(false) {}  // NOLINT
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    const std::string& error() const { return error_; }
+    // The error; only when !ok().
+    const E& error() const& { return error_; }
+    E&& error() && { return std::move(error_); }
 
 private:
-    std::string error_;
+    E error_{};
     bool ok_ = true;
 };
 

@@ -74,10 +74,10 @@ int create_temporary(const std::string& target, std::string& temp_name) {
     return -1;
 }
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+bool write_all(int fd, std::span<const std::uint8_t> bytes, WriteCall write) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -96,79 +96,74 @@ std::string save_target(const std::string& name) {
     return real ? std::string(real.get()) : name;
 }
 
-}  // namespace
-
-std::string errno_reason(int error) {
-    switch (error) {
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            return "plus de place sur le disque";
-        case EACCES:
-        case EPERM:
-            return "accès refusé (droits insuffisants)";
-        case EISDIR:
-            return "c'est un dossier, pas un fichier";
-        case ENOENT:
-            return "le fichier ou son dossier n'existe pas";
-        case ENOTDIR:
-            return "un élément du chemin n'est pas un dossier";
-        case EROFS:
-            return "le support est en lecture seule";
-        case EFBIG:
-            return "la taille de fichier permise est dépassée";
-        case ENAMETOOLONG:
-            return "le nom du fichier est trop long";
-        case EIO:
-            return "erreur d'entrée-sortie sur le support";
-        default:
-            return "erreur du système (code " + std::to_string(error) + ")";
-    }
+FileError not_regular(FileAction action, const std::string& name) {
+    FileError e;
+    e.action = action;
+    e.path = name;
+    e.fault = FileFault::NotRegular;
+    return e;
 }
 
-Result<std::vector<std::uint8_t>> read_file_start(const std::string& name, std::size_t max_bytes) {
+}  // namespace
+
+Result<std::vector<std::uint8_t>, FileError> read_file_start(const std::string& name,
+                                                             std::size_t max_bytes) {
+    auto refused = [&name](int error) { return fail(system_error(FileAction::Read, name, error)); };
     // O_NONBLOCK: opening a named pipe must not wait for a writer.
     Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return fail(errno_reason(errno));
+    if (fd.get() < 0) return refused(errno);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(errno_reason(errno));
-    if (S_ISDIR(st.st_mode)) return fail(errno_reason(EISDIR));
-    if (!S_ISREG(st.st_mode)) return fail("ce n'est pas un fichier ordinaire");
-    const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
-    std::vector<std::uint8_t> bytes(size < max_bytes ? size : max_bytes);
+    if (::fstat(fd.get(), &st) != 0) return refused(errno);
+    if (S_ISDIR(st.st_mode)) return refused(EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail(not_regular(FileAction::Read, name));
+    // The reported size only sizes the first read: a file may report 0 and
+    // hold bytes (/proc), or grow or shrink meanwhile.
+    constexpr std::size_t kChunk = std::size_t{64} << 10;
+    const auto reported = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    std::vector<std::uint8_t> bytes;
     std::size_t got = 0;
-    while (got < bytes.size()) {
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= max_bytes) break;
+            const std::size_t want = got == 0 && reported > 0 ? reported + 1 : got + kChunk;
+            bytes.resize(want < max_bytes ? want : max_bytes);
+        }
         const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail(errno_reason(errno));
+            return refused(errno);
         }
-        if (n == 0) break;  // the file shrank meanwhile: what is there is what counts
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
     return bytes;
 }
 
-Result<void> replace_file(const std::string& name, std::span<const std::uint8_t> bytes) {
+Result<void, FileError> replace_file(const std::string& name, std::span<const std::uint8_t> bytes,
+                                     WriteCall write) {
     const std::string target = save_target(name);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return fail(errno_reason(EISDIR));
+    auto refused = [&name, exists](int error) {
+        FileError e = system_error(FileAction::Write, name, error);
+        e.existing_kept = exists;
+        return fail(std::move(e));
+    };
+    // Nothing was there to keep: a folder is not a file the save replaces.
+    if (exists && S_ISDIR(old.st_mode)) return fail(system_error(FileAction::Write, name, EISDIR));
     // A device or a pipe is never replaced by a regular file.
-    if (exists && !S_ISREG(old.st_mode)) return fail("ce n'est pas un fichier ordinaire");
-    const std::string intact = exists ? " ; le fichier existant n'a pas été modifié" : "";
-    if (exists && ::access(target.c_str(), W_OK) != 0) return fail(errno_reason(errno) + intact);
+    if (exists && !S_ISREG(old.st_mode)) return fail(not_regular(FileAction::Write, name));
+    if (exists && ::access(target.c_str(), W_OK) != 0) return refused(errno);
 
     std::string temp_name;
     Fd fd(create_temporary(target, temp_name));
-    if (fd.get() < 0) return fail(errno_reason(errno) + intact);
+    if (fd.get() < 0) return refused(errno);
     auto give_up = [&](int error) {
         ::unlink(temp_name.c_str());
-        return fail(errno_reason(error) + intact);
+        return refused(error);
     };
-    if (!write_all(fd.get(), bytes)) return give_up(errno);
+    if (!write_all(fd.get(), bytes, write)) return give_up(errno);
     // Keeping the permissions is best effort: a file that cannot take them
     // still gets the new content, with the permissions of a new file.
     if (exists) (void)::fchmod(fd.get(), old.st_mode & 07777);

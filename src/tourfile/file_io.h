@@ -2,7 +2,11 @@
 #pragma once
 // The file system side of tour files (POSIX): reading the start of a file and
 // replacing a file's content without ever leaving it half-written. Failures
-// come back as French reasons, ready for a message.
+// come back as a FileError: the file, and the errno or the kind of file that
+// stood in the way.
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +15,19 @@
 #include <vector>
 
 #include "form/result.h"
+#include "tourfile/tour_error.h"
 
 namespace pdc {
 
-// The French reason for an errno value ("plus de place sur le disque", ...).
-std::string errno_reason(int error);
-
 // At most max_bytes from the start of the named file, which must be a regular
-// file, or the French reason why it could not be read. Never blocks on a pipe
-// or a device, never reads past max_bytes.
-Result<std::vector<std::uint8_t>> read_file_start(const std::string& name, std::size_t max_bytes);
+// file. Read up to its end or max_bytes, whatever size the file reports (the
+// files of /proc report 0). Never blocks on a pipe or a device.
+Result<std::vector<std::uint8_t>, FileError> read_file_start(const std::string& name,
+                                                             std::size_t max_bytes);
+
+// The call that writes the bytes of a save, as write(2) does; a test puts
+// another one in its place to see a save fail half-way.
+using WriteCall = ssize_t (*)(int fd, const void* bytes, std::size_t count);
 
 // Writes bytes as the whole content of the named file. The bytes go to a new
 // file beside it (same folder, unique name), which is flushed to the disk and
@@ -29,8 +36,9 @@ Result<std::vector<std::uint8_t>> read_file_start(const std::string& name, std::
 // existing file without write permission, a folder, a device or a pipe is
 // not replaced. A symbolic link is followed: the file it points to is
 // replaced and the link kept.
-// On failure: a French reason, the temporary file is gone and an existing
-// file is as it was.
-Result<void> replace_file(const std::string& name, std::span<const std::uint8_t> bytes);
+// On failure: the temporary file is gone, an existing file is as it was, and
+// the error says so (existing_kept).
+Result<void, FileError> replace_file(const std::string& name, std::span<const std::uint8_t> bytes,
+                                     WriteCall write = &::write);
 
 }  // namespace pdc

@@ -15,27 +15,19 @@ constexpr std::uint16_t kVersion = 1;
 // Key length, empty key, tag and the smallest value (a 16-bit integer).
 constexpr std::size_t kSmallestEntry = 2 + 1 + 2;
 
-std::string entry_label(std::size_t number) {
-    return "entrée " + std::to_string(number);
+FormatError fault(FormatFault f, std::uint64_t entry = 0, std::uint64_t value = 0,
+                  std::uint64_t limit = 0) {
+    FormatError e;
+    e.fault = f;
+    e.entry = entry;
+    e.value = value;
+    e.limit = limit;
+    return e;
 }
 }  // namespace
 
 BagType type_of(const BagValue& v) {
     return static_cast<BagType>(v.index() + 1);
-}
-
-const char* type_name(BagType t) {
-    switch (t) {
-        case BagType::Int16:
-            return "entier 16 bits";
-        case BagType::Date:
-            return "date";
-        case BagType::Double:
-            return "réel";
-        case BagType::Text:
-            return "texte";
-    }
-    return "inconnu";
 }
 
 void PropertyBag::write(std::string_view key, BagValue value) {
@@ -103,35 +95,32 @@ void PropertyBag::clear() {
     next_.clear();
 }
 
-Result<void> PropertyBag::set_image(std::span<const std::uint8_t> image) {
+Result<void, FormatError> PropertyBag::set_image(std::span<const std::uint8_t> image) {
     clear();
-    auto fail = [this](std::string why) {
+    auto refuse = [this](FormatError why) {
         clear();
-        return pdc::fail(std::move(why));
+        return fail(std::move(why));
     };
     le::Reader in(image);
     const auto magic = in.bytes(kMagic.size());
-    if (!magic || *magic != kMagic) return fail("le contenu n'est pas un sac de propriétés");
+    if (!magic || *magic != kMagic) return refuse(fault(FormatFault::NotBag));
     const auto version = in.u16();
     const auto count = in.u32();
-    if (!version || !count) return fail("l'en-tête du sac de propriétés est tronqué");
+    if (!version || !count) return refuse(fault(FormatFault::BagHeaderTruncated));
     if (*version != kVersion)
-        return fail("version " + std::to_string(*version) +
-                    " du sac de propriétés non prise en charge (version 1 attendue)");
+        return refuse(fault(FormatFault::UnknownBagVersion, 0, *version, kVersion));
     // Checked before anything is reserved: each entry takes some bytes.
     if (*count > in.left() / kSmallestEntry)
-        return fail(std::to_string(*count) + " entrées annoncées, plus que les " +
-                    std::to_string(in.left()) + " octets du contenu ne peuvent en tenir");
+        return refuse(fault(FormatFault::TooManyEntries, 0, *count, in.left()));
     entries_.reserve(*count);
     read_.reserve(*count);
     for (std::uint32_t k = 1; k <= *count; ++k) {
-        const auto truncated = [&] { return fail(entry_label(k) + " tronquée"); };
+        const auto truncated = [&] { return refuse(fault(FormatFault::EntryTruncated, k)); };
         const auto key_length = in.u16();
         if (!key_length) return truncated();
         const auto key = in.bytes(*key_length);
         if (!key) return truncated();
-        if (!is_valid_utf8(*key))
-            return fail(entry_label(k) + " : clé qui n'est pas un texte UTF-8 valide");
+        if (!is_valid_utf8(*key)) return refuse(fault(FormatFault::KeyNotUtf8, k));
         const auto tag = in.u8();
         if (!tag) return truncated();
         BagValue value;
@@ -159,20 +148,17 @@ Result<void> PropertyBag::set_image(std::span<const std::uint8_t> image) {
                 if (!length) return truncated();
                 const auto text = in.bytes(*length);
                 if (!text) return truncated();
-                if (!is_valid_utf8(*text))
-                    return fail(entry_label(k) + " : texte qui n'est pas en UTF-8 valide");
+                if (!is_valid_utf8(*text)) return refuse(fault(FormatFault::TextNotUtf8, k));
                 value = std::string(*text);
                 break;
             }
             default:
-                return fail(entry_label(k) + " : type de valeur " + std::to_string(*tag) +
-                            " inconnu");
+                return refuse(fault(FormatFault::UnknownType, k, *tag));
         }
         entries_.push_back({std::string(*key), std::move(value)});
         read_.push_back(false);
     }
-    if (in.left() != 0)
-        return fail(std::to_string(in.left()) + " octets en trop après la dernière entrée");
+    if (in.left() != 0) return refuse(fault(FormatFault::TrailingBytes, 0, in.left()));
     return {};
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "form/result.h"
+#include "tourfile/tour_error.h"
 
 namespace pdc {
 
@@ -26,15 +27,10 @@ struct BagDate {
     double days = 0.0;
 };
 
-// The value types and their tags in the image.
-enum class BagType : std::uint8_t { Int16 = 1, Date = 2, Double = 3, Text = 4 };
-
 // Alternatives in the order of the tags: index + 1 is the tag.
 using BagValue = std::variant<std::int16_t, BagDate, double, std::string>;
 
 BagType type_of(const BagValue& v);
-// The type's name in French, for messages ("entier 16 bits", "date", ...).
-const char* type_name(BagType t);
 
 struct BagEntry {
     std::string key;
@@ -65,10 +61,9 @@ public:
     std::vector<std::uint8_t> image() const;
 
     // Replaces the content by the entries of an image, all unread. On failure
-    // a French description of what is wrong with the image, and the bag is
-    // left empty. Every length in the image is
-    // checked against the bytes that remain before it is used.
-    Result<void> set_image(std::span<const std::uint8_t> image);
+    // what is wrong with the image, and the bag is left empty. Every length in
+    // the image is checked against the bytes that remain before it is used.
+    Result<void, FormatError> set_image(std::span<const std::uint8_t> image);
 
 private:
     void clear();

@@ -39,6 +39,16 @@ inline constexpr std::string_view kKeyForward = "sp_av";
 inline constexpr std::string_view kKeyBack = "sp_rec";
 inline constexpr std::string_view kKeyObjective = "sp_obj";
 
+// The bytes of a tour's bag image besides the objective's text: the bag
+// header, 64 squares, three numbers and the objective's key, tag and length.
+inline constexpr std::size_t kTourImageBytesBesideObjective =
+    10 + 64 * (2 + kKeySquare.size() + 1 + 2) + (2 + kKeyTime.size() + 1 + 8) +
+    (2 + kKeyForward.size() + 1 + 8) + (2 + kKeyBack.size() + 1 + 8) +
+    (2 + kKeyObjective.size() + 1 + 4);
+// The longest objective a tour file can hold, in bytes.
+inline constexpr std::size_t kMaxObjectiveBytes =
+    kMaxTourImageBytes - kTourImageBytesBesideObjective;
+
 // What a tour file holds.
 struct TourRecord {
     // Square k (0 = A1): its step number when it is on the path, else 0.
@@ -51,22 +61,22 @@ struct TourRecord {
 TourRecord tour_record_of(std::span<const CcaseNB> board, const supervision& stats);
 
 // The statistics as the reader accepts them: a finite time, finite counters
-// that are not negative, a UTF-8 objective; else a French reason.
-Result<void> check_stats(const supervision& stats);
+// that are not negative, a UTF-8 objective; else the first fault.
+Result<void, FormatError> check_stats(const supervision& stats);
 
 // The 68 entries of a record, in file order.
 PropertyBag tour_bag(const TourRecord& r);
 
 // The whole file for a record. A record whose statistics check_stats refuses,
-// or whose image would pass kMaxTourImageBytes, gives a French reason.
-Result<std::vector<std::uint8_t>> encode_tour_file(const TourRecord& r);
+// or whose objective is longer than kMaxObjectiveBytes, is refused.
+Result<std::vector<std::uint8_t>, FormatError> encode_tour_file(const TourRecord& r);
 
 // Reads a record out of a bag as "Ouvrir" does: 64 reads of "caseNB", then
 // "sp_time", "sp_av", "sp_rec" and "sp_obj". Each entry must have its type,
-// none may be missing and none may be left unread; else a French reason.
-Result<TourRecord> tour_from_bag(PropertyBag& bag);
+// none may be missing and none may be left unread; else the first fault.
+Result<TourRecord, FormatError> tour_from_bag(PropertyBag& bag);
 // Reads a whole file from its first bytes; anything after the image is ignored.
-Result<TourRecord> decode_tour_file(std::span<const std::uint8_t> bytes);
+Result<TourRecord, FormatError> decode_tour_file(std::span<const std::uint8_t> bytes);
 
 // The objective as the replay's 16-bit target, read as "Progression" reads the
 // "Objectif" box: the number the text begins with, rounded half to even and

@@ -2,36 +2,28 @@
 #include "ui/tour_actions.h"
 
 #include <array>
+#include <utility>
 
 #include "form/convert.h"
 #include "tourfile/file_io.h"
+#include "ui/file_messages.h"
 #include "ui/form_logic.h"
 
 namespace pdc {
 
-std::string save_error_message(const std::string& name, const std::string& reason) {
-    return "Impossible d'enregistrer le fichier « " + name + " » : " + reason + ".";
-}
-
-std::string open_error_message(const std::string& name, const std::string& reason) {
-    return "Impossible d'ouvrir le fichier « " + name + " » : " + reason + ".";
-}
-
-Result<void> save_tour_file(const Module1& m, const std::string& name) {
+Result<void, FileError> save_tour_file(const Module1& m, const std::string& name, WriteCall write) {
     // Every save starts from an empty bag: the record is built afresh.
-    const auto file = encode_tour_file(tour_record_of(m.cases, m.run_stats));
-    if (!file) return fail(save_error_message(name, file.error()));
-    if (Result<void> saved = replace_file(name, *file); !saved)
-        return fail(save_error_message(name, saved.error()));
-    return {};
+    auto file = encode_tour_file(tour_record_of(m.cases, m.run_stats));
+    if (!file) return fail(format_error(FileAction::Write, name, std::move(file).error()));
+    return replace_file(name, *file, write);
 }
 
-Result<TourRecord> read_tour_file(const std::string& name) {
-    const auto start = read_file_start(name, kMaxTourReadBytes);
-    if (!start) return fail(open_error_message(name, start.error()));
-    Result<TourRecord> read = decode_tour_file(*start);
-    if (!read) return fail(open_error_message(name, read.error()));
-    return read;
+Result<TourRecord, FileError> read_tour_file(const std::string& name) {
+    auto start = read_file_start(name, kMaxTourReadBytes);
+    if (!start) return fail(std::move(start).error());
+    auto read = decode_tour_file(*start);
+    if (!read) return fail(format_error(FileAction::Read, name, std::move(read).error()));
+    return std::move(read).value();
 }
 
 void replay_record(FormLogic& m, const TourRecord& r) {
@@ -45,15 +37,15 @@ void replay_record(FormLogic& m, const TourRecord& r) {
 void f_save_as_click(FormLogic& m) {
     const std::string name = m.ui().chooseTourFile(true);
     if (name.empty()) return;
-    if (Result<void> saved = save_tour_file(m.state(), name); !saved)
-        m.ui().reportFileError(saved.error());
+    if (const auto saved = save_tour_file(m.state(), name); !saved)
+        m.ui().reportFileError(file_error_message(saved.error()));
 }
 
 namespace {
 void load_named_tour(FormLogic& m, const std::string& name) {
-    const Result<TourRecord> read = read_tour_file(name);
+    const auto read = read_tour_file(name);
     if (!read) {
-        m.ui().reportFileError(read.error());
+        m.ui().reportFileError(file_error_message(read.error()));
         return;
     }
     replay_record(m, *read);

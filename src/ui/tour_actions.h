@@ -8,6 +8,8 @@
 #include <string>
 
 #include "form/result.h"
+#include "tourfile/file_io.h"
+#include "tourfile/tour_error.h"
 #include "tourfile/tour_file.h"
 
 namespace pdc {
@@ -30,16 +32,14 @@ void f_open_click(FormLogic& m);
 // load_tour does with the name chosen, failures reported the same way.
 void f_open_named(FormLogic& m, const std::string& name);
 
-// The messages shown when a file cannot be written or read, naming the file.
-std::string save_error_message(const std::string& name, const std::string& reason);
-std::string open_error_message(const std::string& name, const std::string& reason);
-
 // Writes the tour file of m's board and run_stats to name, exactly as
-// "Enregistrer sous" does; on failure the full message.
-Result<void> save_tour_file(const Module1& m, const std::string& name);
+// "Enregistrer sous" does (write: see replace_file); the window words a
+// failure with file_error_message (ui/file_messages.h).
+Result<void, FileError> save_tour_file(const Module1& m, const std::string& name,
+                                       WriteCall write = &::write);
 
-// Reads the named tour file, as "Ouvrir" does; on failure the full message.
-Result<TourRecord> read_tour_file(const std::string& name);
+// Reads the named tour file, as "Ouvrir" does.
+Result<TourRecord, FileError> read_tour_file(const std::string& name);
 
 // Replays a record on a temporary board of 64 new squares (all fields 0, only
 // index filled in) with the statistics and the objective read as a number.

@@ -97,41 +97,48 @@ TEST(PropertyBag, RefusesWhatItsImageCouldNotGiveBack) {
     EXPECT_EQ(back.entries().size(), 1u);
 }
 
-TEST(PropertyBag, BadImagesAreRefusedAndLeaveTheBagEmpty) {
+TEST(PropertyBag, BadImagesAreRefusedWithTheirFaultAndLeaveTheBagEmpty) {
+    using F = FormatFault;
+    using tour_test::fault;
     const Bytes good = tour_test::ImageBuilder{}.int16("a", 1).str("b", "ok").image();
     struct Case {
         const char* what;
         Bytes image;
-        const char* reason;
+        FormatError error;
     };
     auto with = [&](std::size_t at, std::uint8_t value) {
         Bytes b = good;
         b[at] = value;
         return b;
     };
+    Bytes one_over = good;
+    one_over.push_back(0);
     // Offsets: magic 0..3, version 4..5, count 6..9, entry "a" 10..15 (tag at
-    // 13), entry "b" 16.. (tag at 19, text length 20..23).
+    // 13), entry "b" 16..25 (tag at 19, text length 20..23).
     const Case cases[] = {
-        {"empty", {}, "n'est pas un sac"},
-        {"marker", with(0, 'X'), "n'est pas un sac"},
-        {"header cut", Bytes(good.begin(), good.begin() + 8), "en-tête du sac"},
-        {"version", with(4, 2), "version 2 du sac"},
-        {"count too big", with(9, 0x10), "entrées annoncées"},
-        {"tag 0", with(13, 0), "entrée 1 : type de valeur 0 inconnu"},
-        {"tag 5", with(19, 5), "entrée 2 : type de valeur 5 inconnu"},
-        {"text length past the end", with(20, 3), "entrée 2 tronquée"},
-        {"key length past the end", with(10, 0xFF), "entrée 1 tronquée"},
-        {"bad UTF-8 key", with(12, 0xC0), "entrée 1 : clé"},
-        {"bad UTF-8 text", with(24, 0xFF), "entrée 2 : texte qui n'est pas en UTF-8"},
-        {"one entry fewer than announced", with(6, 3), "entrée 3 tronquée"},
-        {"one entry more than announced", with(6, 1), "octets en trop"},
+        {"empty", {}, fault(F::NotBag)},
+        {"marker", with(0, 'X'), fault(F::NotBag)},
+        {"header cut", Bytes(good.begin(), good.begin() + 8), fault(F::BagHeaderTruncated)},
+        {"version", with(4, 2), fault(F::UnknownBagVersion, 2, 1)},
+        {"count too big", with(9, 0x10), fault(F::TooManyEntries, 0x10000002, 16)},
+        {"tag 0", with(13, 0), fault(F::UnknownType, 0, 0, 1)},
+        {"tag 5", with(19, 5), fault(F::UnknownType, 5, 0, 2)},
+        {"text length past the end", with(20, 3), fault(F::EntryTruncated, 0, 0, 2)},
+        {"key length past the end", with(10, 0xFF), fault(F::EntryTruncated, 0, 0, 1)},
+        {"bad UTF-8 key", with(12, 0xC0), fault(F::KeyNotUtf8, 0, 0, 1)},
+        {"bad UTF-8 text", with(24, 0xFF), fault(F::TextNotUtf8, 0, 0, 2)},
+        {"one entry fewer than announced", with(6, 3), fault(F::EntryTruncated, 0, 0, 3)},
+        {"one entry more than announced", with(6, 1), fault(F::TrailingBytes, 10)},
+        // Every other case leaves many bytes over: this one guards the check
+        // of the very last byte.
+        {"one byte after the last entry", one_over, fault(F::TrailingBytes, 1)},
     };
     for (const Case& c : cases) {
         PropertyBag bag;
         bag.write("stale", 1.0);
-        const Result<void> set = bag.set_image(c.image);
+        const auto set = bag.set_image(c.image);
         ASSERT_FALSE(set) << c.what;
-        EXPECT_NE(set.error().find(c.reason), std::string::npos) << c.what << ": " << set.error();
+        EXPECT_EQ(set.error(), c.error) << c.what << ": " << set.error();
         EXPECT_TRUE(bag.entries().empty()) << c.what;
     }
 }
@@ -168,8 +175,59 @@ TEST(Utf8, StrictWellFormedness) {
         EXPECT_EQ(is_valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
 }
 
-TEST(Utf8, ShownTextIsCutOnACharacterAndHidesControls) {
-    EXPECT_EQ(shown_text("a\nb\x7F", 10), "a?b?");
+TEST(Utf8, IllFormedBytesAreReadAsMaximalParts) {
+    // Each part a reader replaces by one U+FFFD: a byte that cannot start a
+    // character, or a start with the continuation bytes that fit it.
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> lengths;  // of the steps, in order
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", {2}},
+        {"\xE2\x82", {2}},            // cut after a fitting byte: one part
+        {"\xC0\xAF", {1, 1}},         // never a lead, then a stray byte
+        {"\xED\xA0\x80", {1, 1, 1}},  // a surrogate's second byte does not fit
+        {"\xF0\x9F\x90(", {3, 1}},    // three of four, then '('
+        {"\xF4\x90\x80\x80", {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> lengths;
+        for (std::size_t i = 0; i < c.text.size();) {
+            const Utf8Step s = utf8_step(c.text, i);
+            lengths.push_back(s.length);
+            i += s.length;
+        }
+        EXPECT_EQ(lengths, c.lengths) << testing::PrintToString(c.text);
+    }
+    EXPECT_EQ(utf8_step("\xE2\x80\xAE", 0).code, U'\u202E');
+    EXPECT_EQ(utf8_step("\xF0\x9F\x90\xB4", 0).code, U'\U0001F434');
+}
+
+TEST(Utf8, ShownTextEscapesWhatCouldDriveATerminalAndIsCutOnACharacter) {
+    struct Case {
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"plain \xC3\xA9t\xC3\xA9 \xE2\x9C\x93", "plain \xC3\xA9t\xC3\xA9 \xE2\x9C\x93"},
+        {"a\nb\x7F", "a\\012b\\177"},
+        {"\x1B]0;title\x07", "\\033]0;title\\007"},
+        {"\xC2\x9B"
+         "2J",
+         "\\302\\2332J"},  // CSI, a C1 control
+        {"\xE2\x80\xAE"
+         "evil",
+         "\\342\\200\\256evil"},                                           // right-to-left override
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "\\342\\201\\246x\\342\\201\\251"},  // isolate
+        {"55\xFF", "55\\377"},
+        {"\xE2\x80\xAB\xE2\x80\xA9", "\\342\\200\\253\xE2\x80\xA9"},  // U+2029 is no control
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(escaped_text(c.text), c.shown) << testing::PrintToString(c.text);
     EXPECT_EQ(shown_text("\xC3\xA9\xC3\xA9", 3), "\xC3\xA9\xE2\x80\xA6");  // é…
     EXPECT_EQ(shown_text("abc", 3), "abc");
+    EXPECT_EQ(shown_text("a\x1B"
+                         "bcdef",
+                         3),
+              "a\\033b\xE2\x80\xA6");
 }

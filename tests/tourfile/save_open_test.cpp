@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <limits>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "tour_fixture.h"
 #include "tourfile/file_io.h"
 #include "tourfile/tour_file.h"
+#include "ui/file_messages.h"
 #include "ui/tour_actions.h"
 
 using namespace pdc;
@@ -20,7 +22,7 @@ using namespace tour_test;
 
 namespace {
 TourRecord decoded(const std::string& name) {
-    const Result<TourRecord> r = decode_tour_file(read_bytes(name));
+    const auto r = decode_tour_file(read_bytes(name));
     EXPECT_TRUE(r) << r.error();
     return r ? *r : TourRecord{};
 }
@@ -180,21 +182,49 @@ TEST(SaveFailure, WriteThatRunsOutOfRoomKeepsTheOldFile) {
     const std::string name = dir / "tour.pcv";
     const Bytes old{'o', 'l', 'd'};
     write_bytes(name, old);
-    // A file size limit stops the write half-way, for root as well; the
-    // signal it raises is ignored so that write() reports EFBIG.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = save_to(name);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    // A file size limit stops the write half-way, for root as well.
+    std::string message;
+    {
+        const FileSizeLimit limit(100);
+        message = save_to(name);
+    }
 
     EXPECT_EQ(message, failure(name,
                                "la taille de fichier permise est dépassée ; le fichier "
                                "existant n'a pas été modifié"));
+    EXPECT_EQ(read_bytes(name), old);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
+}
+
+namespace {
+// A disk that fills up after the first 100 bytes of a write.
+ssize_t full_after_100(int fd, const void* bytes, std::size_t count) {
+    if (count > 100) return ::write(fd, bytes, 100);
+    errno = ENOSPC;
+    return -1;
+}
+}  // namespace
+
+TEST(SaveFailure, AFullDiskLeavesTheOldFileOrNoneAndIsToldAsSuch) {
+    TempDir dir;
+    const std::string name = dir / "tour.pcv";
+    auto form = finished_run();
+    const auto fresh = save_tour_file(form->engine.state(), name, &full_after_100);
+    ASSERT_FALSE(fresh);
+    FileError expected = system_error(FileAction::Write, name, ENOSPC);
+    EXPECT_EQ(fresh.error(), expected);
+    EXPECT_EQ(file_error_message(fresh.error()), failure(name, "plus de place sur le disque"));
+    EXPECT_TRUE(dir.listing().empty());
+
+    const Bytes old{'o', 'l', 'd'};
+    write_bytes(name, old);
+    const auto over = save_tour_file(form->engine.state(), name, &full_after_100);
+    ASSERT_FALSE(over);
+    expected.existing_kept = true;
+    EXPECT_EQ(over.error(), expected);
+    EXPECT_EQ(
+        file_error_message(over.error()),
+        failure(name, "plus de place sur le disque ; le fichier existant n'a pas été modifié"));
     EXPECT_EQ(read_bytes(name), old);
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
 }
@@ -229,22 +259,26 @@ TEST(SaveFailure, RecordsTheReaderWouldRefuseAreNotWritten) {
         supervision stats;
         const char* reason;
     };
+    const std::string too_long =
+        "l'objectif est trop long pour un fichier de parcours (4194304 "
+        "octets, " +
+        std::to_string(kMaxObjectiveBytes) + " au plus)";
     const Case cases[] = {
-        {"objective not UTF-8", {0, 1, 1, "55\xFF"}, "l'objectif (« sp_obj ») n'est pas un texte"},
+        {"objective not UTF-8",
+         {0, 1, 1, "55\xFF"},
+         "l'objectif (« sp_obj ») n'est pas un texte UTF-8 valide"},
         {"counter not finite",
          {0, std::numeric_limits<double>::infinity(), 1, "55"},
-         "le nombre d'avances (« sp_av »)"},
-        {"objective too long",
-         {0, 1, 1, std::string(kMaxTourImageBytes, '5')},
-         "l'objectif est trop long"},
+         "le nombre d'avances (« sp_av ») n'est pas un nombre fini positif ou nul"},
+        {"objective too long", {0, 1, 1, std::string(kMaxTourImageBytes, '5')}, too_long.c_str()},
     };
+    const std::string name = dir / "tour.pcv";
     for (const Case& c : cases) {
         auto form = test_support::loaded_form({});
         form->engine.mutable_state().run_stats = c.stats;
-        form->next_file_name = dir / "tour.pcv";
+        form->next_file_name = name;
         f_save_as_click(form->engine);
-        ASSERT_EQ(form->file_errors.size(), 1u) << c.what;
-        EXPECT_NE(form->file_errors[0].find(c.reason), std::string::npos) << form->file_errors[0];
+        EXPECT_EQ(form->file_errors, std::vector<std::string>{failure(name, c.reason)}) << c.what;
     }
     EXPECT_TRUE(dir.listing().empty());
 }
@@ -299,14 +333,34 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
     for (std::size_t t = 0; t < errors.size(); ++t)
         savers.emplace_back([&, t] {
             for (int k = 0; k < 20 && errors[t].empty(); ++k)
-                if (Result<void> saved =
+                if (const auto saved =
                         replace_file(dir / ("tour" + std::to_string(t) + ".pcv"), *bytes);
                     !saved)
-                    errors[t] = saved.error();
+                    errors[t] = file_error_message(saved.error());
         });
     for (std::thread& s : savers) s.join();
     for (const std::string& e : errors) EXPECT_EQ(e, "");
     EXPECT_EQ(dir.listing(),
               (std::vector<std::string>{"tour0.pcv", "tour1.pcv", "tour2.pcv", "tour3.pcv"}));
     EXPECT_EQ(read_bytes(dir / "tour3.pcv"), *bytes);
+}
+
+TEST(OpenRead, FilesThatReportNoSizeAreReadToTheirEndUpToTheLimit) {
+    // The files of /proc report a size of 0 and still hold text.
+    struct stat st {};
+    ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    const auto whole = read_file_start("/proc/self/status", kMaxTourReadBytes);
+    ASSERT_TRUE(whole) << whole.error();
+    const std::string text(whole->begin(), whole->end());
+    EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+    EXPECT_NE(text.find("\nPid:"), std::string::npos);
+    const auto start = read_file_start("/proc/self/status", 5);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(std::string(start->begin(), start->end()), "Name:");
+    // A file longer than the limit that reports its size: the limit holds too.
+    TempDir dir;
+    write_bytes(dir / "long", Bytes(70000, 'x'));
+    EXPECT_EQ(read_file_start(dir / "long", 65537)->size(), 65537u);
+    EXPECT_EQ(read_file_start(dir / "long", kMaxTourReadBytes)->size(), 70000u);
 }

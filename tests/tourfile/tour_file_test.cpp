@@ -36,7 +36,7 @@ TEST(TourFile, WriterFollowsTheDocumentedLayout) {
 TEST(TourFile, ReadsBackWhatItWritesAndIgnoresBytesAfterTheImage) {
     const TourRecord r = sample_tour();
     Bytes file = encode_tour_file(r).value();
-    const Result<TourRecord> back = decode_tour_file(file);
+    const auto back = decode_tour_file(file);
     ASSERT_TRUE(back) << back.error();
     expect_same(*back, r);
 
@@ -44,25 +44,43 @@ TEST(TourFile, ReadsBackWhatItWritesAndIgnoresBytesAfterTheImage) {
     const Bytes other = encode_tour_file(TourRecord{}).value();
     file.insert(file.end(), other.begin(), other.end());
     file.push_back(0xFF);
-    const Result<TourRecord> tail = decode_tour_file(file);
+    const auto tail = decode_tour_file(file);
     ASSERT_TRUE(tail) << tail.error();
     expect_same(*tail, r);
 }
 
 TEST(TourFile, EveryTruncationIsRefused) {
+    using F = FormatFault;
     const Bytes file = encode_tour_file(sample_tour()).value();
-    for (std::size_t n = 0; n < file.size(); ++n) {
-        const Result<TourRecord> r = decode_tour_file(std::span(file.data(), n));
-        ASSERT_FALSE(r) << n;
-        EXPECT_FALSE(r.error().empty()) << n;
-    }
-    auto reason = [&](std::size_t n) {
-        return decode_tour_file(std::span(file.data(), n)).error();
-    };
-    EXPECT_EQ(reason(0), "le fichier est vide");
-    EXPECT_EQ(reason(7), "le fichier est tronqué : son en-tête est incomplet (7 octets sur 12)");
-    EXPECT_EQ(reason(12), "le fichier est tronqué : 780 octets de contenu annoncés, 0 présents");
-    EXPECT_EQ(reason(791), "le fichier est tronqué : 780 octets de contenu annoncés, 779 présents");
+    for (std::size_t n = 0; n < file.size(); ++n)
+        ASSERT_FALSE(decode_tour_file(std::span(file.data(), n))) << n;
+    auto error = [&](std::size_t n) { return decode_tour_file(std::span(file.data(), n)).error(); };
+    EXPECT_EQ(error(0), fault(F::Empty));
+    EXPECT_EQ(error(7), fault(F::HeaderTruncated, 7, 12));
+    EXPECT_EQ(error(12), fault(F::ImageTruncated, 780, 0));
+    EXPECT_EQ(error(791), fault(F::ImageTruncated, 780, 779));
+}
+
+TEST(TourFile, TheLongestObjectiveFillsTheLargestImage) {
+    // 4 MiB, which no one types into the window's box: the encoder's limit is
+    // exactly what the reader takes.
+    TourRecord r = sample_tour();
+    r.stats.objectif = std::string(kMaxObjectiveBytes, '5');
+    const auto longest = encode_tour_file(r);
+    ASSERT_TRUE(longest) << longest.error();
+    EXPECT_EQ(longest->size(), kTourHeaderBytes + kMaxTourImageBytes);
+    const auto back = decode_tour_file(*longest);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->stats.objectif.size(), kMaxObjectiveBytes);
+
+    r.stats.objectif += '5';
+    const auto over = encode_tour_file(r);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(),
+              fault(FormatFault::ObjectiveTooLong, kMaxObjectiveBytes + 1, kMaxObjectiveBytes));
+    // Too long and not UTF-8 either: the text itself is the first fault.
+    r.stats.objectif.back() = '\xC3';
+    EXPECT_EQ(encode_tour_file(r).error().fault, FormatFault::ObjectiveNotUtf8);
 }
 
 namespace {
@@ -170,7 +188,7 @@ TEST_F(OpenTest, BadFilesAreReportedAndNothingIsReplayed) {
          }),
          "l'entrée « caseNB » est en trop"},
         {"unknown entry", image_with([](ImageBuilder& ib) { ib.str("sp_extra\n", "x"); }),
-         "entrée inattendue « sp_extra? »"},
+         "entrée inattendue « sp_extra\\012 »"},
         {"objective not UTF-8", bag_of([&](ImageBuilder& ib) {
              all_squares(ib, 64);
              ib.date("sp_time", 0).real("sp_av", 1).real("sp_rec", 1).str("sp_obj", "5\xC0");

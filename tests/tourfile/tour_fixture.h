@@ -4,20 +4,35 @@
 // and writes, and a tour file assembled byte by byte from the documented
 // layout (independently of the writer under test).
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tourfile/tour_error.h"
 #include "tourfile/tour_file.h"
+#include "ui/file_messages.h"
+
+// Errors in test failures, in the window's words.
+namespace pdc {
+inline std::ostream& operator<<(std::ostream& out, const FormatError& e) {
+    return out << format_reason(e);
+}
+inline std::ostream& operator<<(std::ostream& out, const FileError& e) {
+    return out << file_error_message(e);
+}
+}  // namespace pdc
 
 namespace tour_test {
 
@@ -54,6 +69,29 @@ public:
 
 private:
     fs::path path_;
+};
+
+// While it lives, a write that would make a file longer than `bytes` fails
+// with EFBIG, for root as well: the signal such a write raises is ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_ {};
+    void (*previous_)(int) = nullptr;
 };
 
 inline Bytes read_bytes(const std::string& name) {
@@ -143,6 +181,17 @@ inline ImageBuilder tour_image(const pdc::TourRecord& r) {
     ib.date("sp_time", r.stats.temps).real("sp_av", r.stats.av).real("sp_rec", r.stats.rec);
     ib.str("sp_obj", r.stats.objectif);
     return ib;
+}
+
+// A format fault with the numbers it names.
+inline pdc::FormatError fault(pdc::FormatFault f, std::uint64_t value = 0, std::uint64_t limit = 0,
+                              std::uint64_t entry = 0) {
+    pdc::FormatError e;
+    e.fault = f;
+    e.value = value;
+    e.limit = limit;
+    e.entry = entry;
+    return e;
 }
 
 // A tour with a path on some squares, zeros elsewhere, and plain statistics.
