@@ -36,9 +36,9 @@ public:
 };
 
 void one(std::span<const std::uint8_t> bytes) {
-    const pdc::DecodedCheckpoint read = pdc::decode_checkpoint(bytes);
-    if (!read.checkpoint) return;
-    const pdc::Checkpoint& c = *read.checkpoint;
+    const auto read = pdc::decode_checkpoint(bytes);
+    if (!read) return;
+    const pdc::Checkpoint& c = *read;
     const auto again = pdc::encode_checkpoint(c);
     check(again.has_value(), "an accepted checkpoint does not write");
     check(std::equal(again->begin(), again->end(), bytes.begin(), bytes.end()),

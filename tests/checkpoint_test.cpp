@@ -97,12 +97,12 @@ TEST(Checkpoint, AStoppedRunReadBackGoesOnAsTheRunMadeAtOnce) {
         ASSERT_TRUE(cut.stopped_by_limit);
         const Checkpoint c =
             checkpoint_of(cut, s.detection, s.ordering, s.start, "64", whole.avance / 3, 2.5);
-        const DecodedCheckpoint read = decode_checkpoint(bytes_of(c));
-        ASSERT_TRUE(read.checkpoint.has_value()) << int(read.error.kind);
-        EXPECT_EQ(*read.checkpoint, c);
+        const auto read = decode_checkpoint(bytes_of(c));
+        ASSERT_TRUE(read.ok()) << int(read.error().kind);
+        EXPECT_EQ(*read, c);
 
-        const Module1 m = board_of(*read.checkpoint);
-        SearchInput in = input_of(*read.checkpoint);
+        const Module1 m = board_of(*read);
+        SearchInput in = input_of(*read);
         in.max_attempts = kNoAttemptLimit;  // the limit raised on resuming
         Quiet sink;
         const RunResult rest = run_search(m.cases, m.nb, in, sink);
@@ -129,9 +129,9 @@ TEST(Checkpoint, EndedRunsAndLimitsOfZeroReadBack) {
     Checkpoint none = checkpoint_of(run(to_55, 0), true, true, 9, "55", 0, 0.0);
     EXPECT_FALSE(none.ended);
     for (const Checkpoint& c : {reached, none}) {
-        const DecodedCheckpoint read = decode_checkpoint(bytes_of(c));
-        ASSERT_TRUE(read.checkpoint.has_value()) << int(read.error.kind);
-        EXPECT_EQ(*read.checkpoint, c);
+        const auto read = decode_checkpoint(bytes_of(c));
+        ASSERT_TRUE(read.ok()) << int(read.error().kind);
+        EXPECT_EQ(*read, c);
     }
 }
 
@@ -173,9 +173,9 @@ TEST(Checkpoint, DamagedForeignOrInconsistentBytesAreRefusedWithTheirCause) {
     with(
         "the head moved", [](auto& b) { b[kBody + 3] = 17; }, Kind::InconsistentState);
     for (const Case& c : cases) {
-        const DecodedCheckpoint read = decode_checkpoint(c.bytes);
-        EXPECT_FALSE(read.checkpoint.has_value()) << c.what;
-        EXPECT_EQ(read.error.kind, c.kind) << c.what;
+        const auto read = decode_checkpoint(c.bytes);
+        EXPECT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(read.error().kind, c.kind) << c.what;
     }
 }
 
@@ -201,9 +201,9 @@ TEST(Checkpoint, FieldsOutOfRangeAreRefused) {
     for (const Case& k : cases) {
         Checkpoint c = stopped_checkpoint();
         k.spoil(c);
-        const DecodedCheckpoint read = decode_checkpoint(bytes_of(c));
-        EXPECT_FALSE(read.checkpoint.has_value()) << k.what;
-        EXPECT_EQ(read.error.kind, k.kind) << k.what;
+        const auto read = decode_checkpoint(bytes_of(c));
+        EXPECT_FALSE(read.ok()) << k.what;
+        EXPECT_EQ(read.error().kind, k.kind) << k.what;
     }
 }
 
@@ -216,5 +216,5 @@ TEST(Checkpoint, TextsThatNoCheckpointHoldsAreNotWritten) {
     c.objectif = std::string(kMaxCheckpointText, '5');
     const auto bytes = encode_checkpoint(c);
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_TRUE(decode_checkpoint(*bytes).checkpoint.has_value());
+    EXPECT_TRUE(decode_checkpoint(*bytes).ok());
 }

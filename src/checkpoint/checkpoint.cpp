@@ -55,8 +55,8 @@ CheckpointError error(CheckpointError::Kind kind, std::uint64_t number = 0,
     return e;
 }
 
-DecodedCheckpoint refused(CheckpointError e) {
-    return {std::nullopt, e};
+Failure<CheckpointError> refused(CheckpointError e) {
+    return fail(e);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ std::optional<std::vector<std::uint8_t>> encode_checkpoint(const Checkpoint& c) 
     return out;
 }
 
-DecodedCheckpoint decode_checkpoint(std::span<const std::uint8_t> bytes) {
+Result<Checkpoint, CheckpointError> decode_checkpoint(std::span<const std::uint8_t> bytes) {
     using Kind = CheckpointError::Kind;
     if (bytes.empty()) return refused(error(Kind::Empty));
     le::Reader in(bytes);
@@ -193,7 +193,7 @@ DecodedCheckpoint decode_checkpoint(std::span<const std::uint8_t> bytes) {
         inconsistent.state = StateFault::PathFree;
         return refused(inconsistent);
     }
-    if (c.start_exhausted) return {c, {}};
+    if (c.start_exhausted) return c;
     const Module1 m = board_of(c);
     const StateFault fault = state_fault(m.cases, m.nb, input_of(c));
     if (fault != StateFault::None) {
@@ -216,7 +216,7 @@ DecodedCheckpoint decode_checkpoint(std::span<const std::uint8_t> bytes) {
         inconsistent.state = StateFault::PathStep;
         return refused(inconsistent);
     }
-    return {c, {}};
+    return c;
 }
 
 Module1 board_of(const Checkpoint& c) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "board/module1.h"
+#include "form/result.h"
 #include "search/search_tour.h"
 
 namespace pdc {
@@ -98,11 +99,7 @@ Checkpoint checkpoint_of(const RunResult& r, bool detection, bool ordering, int 
 
 // Reads a checkpoint, checking every field and that its state is one a run
 // leaves; anything after the checksum is refused as well.
-struct DecodedCheckpoint {
-    std::optional<Checkpoint> checkpoint;
-    CheckpointError error;
-};
-DecodedCheckpoint decode_checkpoint(std::span<const std::uint8_t> bytes);
+Result<Checkpoint, CheckpointError> decode_checkpoint(std::span<const std::uint8_t> bytes);
 
 // The board to go on from: the tables of the checkpoint's options and its
 // squares' fields; and the search's input from there.
