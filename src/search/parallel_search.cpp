@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kWindowPerThread = 64;
 // How long this thread sleeps at most, waiting for the subtree it takes
 // next, before it looks again whether a stop has been asked.
-constexpr std::chrono::milliseconds kWaitAtMost{2};
+constexpr std::chrono::microseconds kWaitAtMost{500};
 constexpr std::uint64_t kNobody = ~std::uint64_t{0};
 
 }  // namespace
