@@ -26,15 +26,6 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
-class Quiet final : public pdc::SearchSink {
-public:
-    void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return true; }
-    bool draws_live() const override { return false; }
-    void square_shown(int, int) override {}
-    void square_cleared(int) override {}
-};
-
 void one(std::span<const std::uint8_t> bytes) {
     const auto read = pdc::decode_checkpoint(bytes);
     if (!read) return;
@@ -50,7 +41,7 @@ void one(std::span<const std::uint8_t> bytes) {
     if (in.max_attempts < in.avance) in.max_attempts = pdc::kNoAttemptLimit;
     check(pdc::state_fault(m.cases, m.nb, in) == pdc::StateFault::None,
           "an accepted checkpoint holds a state the search refuses");
-    Quiet sink;
+    pdc::QuietSink sink;
     (void)pdc::run_search(m.cases, m.nb, in, sink);
 }
 

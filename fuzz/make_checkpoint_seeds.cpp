@@ -11,18 +11,7 @@
 #include "checkpoint/checkpoint.h"
 #include "search/search_tour.h"
 
-namespace {
-
-class Quiet final : public pdc::SearchSink {
-public:
-    void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return true; }
-    bool draws_live() const override { return false; }
-    void square_shown(int, int) override {}
-    void square_cleared(int) override {}
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -49,7 +38,7 @@ int main(int argc, char** argv) {
             in.detect = detection;
             in.max_index = 1;
             in.max_attempts = limit;
-            Quiet sink;
+            pdc::QuietSink sink;
             const pdc::RunResult r = pdc::run_search(m.cases, m.nb, in, sink);
             const std::optional<std::uint64_t> kept =
                 limit == pdc::kNoAttemptLimit ? std::nullopt : std::optional(limit);

@@ -15,19 +15,11 @@
 
 #include "checkpoint/checkpoint.h"
 #include "search/search_tour.h"
+#include "test_support.h"
 
 using namespace pdc;
 
 namespace {
-
-class Quiet final : public SearchSink {
-public:
-    void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return true; }
-    bool draws_live() const override { return false; }
-    void square_shown(int, int) override {}
-    void square_cleared(int) override {}
-};
 
 struct Spec {
     bool detection;
@@ -36,26 +28,15 @@ struct Spec {
     int target;
 };
 
-Module1 start_board(const Spec& s) {
-    Module1 m;
-    init_board(m, BoardSetup{.ordering = s.ordering});
-    CcaseNB& sq = m.cases[static_cast<std::size_t>(s.start)];
-    sq.origine = -1;
-    sq.contrainte = 0;
-    sq.free = kFalse;
-    sq.index = 1;
-    return m;
-}
-
 RunResult run(const Spec& s, std::uint64_t limit) {
-    const Module1 m = start_board(s);
+    const Module1 m = test_support::start_board(s.start, s.ordering);
     SearchInput in;
     in.start = s.start;
     in.target = s.target;
     in.detect = s.detection;
     in.max_index = 1;
     in.max_attempts = limit;
-    Quiet sink;
+    QuietSink sink;
     return run_search(m.cases, m.nb, in, sink);
 }
 
@@ -104,7 +85,7 @@ TEST(Checkpoint, AStoppedRunReadBackGoesOnAsTheRunMadeAtOnce) {
         const Module1 m = board_of(*read);
         SearchInput in = input_of(*read);
         in.max_attempts = kNoAttemptLimit;  // the limit raised on resuming
-        Quiet sink;
+        QuietSink sink;
         const RunResult rest = run_search(m.cases, m.nb, in, sink);
         EXPECT_EQ(rest.avance, whole.avance);
         EXPECT_EQ(rest.recule, whole.recule);

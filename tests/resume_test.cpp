@@ -15,6 +15,7 @@
 #include "board/module1.h"
 #include "search/parallel_search.h"
 #include "search/search_tour.h"
+#include "test_support.h"
 
 using namespace pdc;
 
@@ -55,14 +56,7 @@ struct RunSpec {
 };
 
 Module1 board_for(const RunSpec& s) {
-    Module1 m;
-    init_board(m, BoardSetup{.ordering = s.ordering});
-    CcaseNB& sq = m.cases[static_cast<std::size_t>(s.start)];
-    sq.origine = -1;
-    sq.contrainte = 0;
-    sq.free = kFalse;
-    sq.index = 1;
-    return m;
+    return test_support::start_board(s.start, s.ordering);
 }
 
 SearchInput input_for(const RunSpec& s, const SearchSharing& sharing) {

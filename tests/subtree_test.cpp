@@ -17,15 +17,6 @@ using namespace pdc;
 
 namespace {
 
-class Quiet final : public SearchSink {
-public:
-    void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return true; }
-    bool draws_live() const override { return false; }
-    void square_shown(int, int) override {}
-    void square_cleared(int) override {}
-};
-
 struct Control {
     std::uint64_t pause = subtree::kNever;
     bool cancelled() const { return false; }
@@ -101,7 +92,7 @@ TEST(Subtree, TheSameResultHoweverItIsWorked) {
             ASSERT_GT(chunked.avance, std::uint64_t{1} << 17) << where;
             for (SharedSearch* shared :
                  {static_cast<SharedSearch*>(nullptr), static_cast<SharedSearch*>(&pool)}) {
-                Quiet sink;
+                QuietSink sink;
                 SubtreeResult whole;
                 PausedPath paused{};
                 ASSERT_TRUE(work_subtree(job, 64, detect, nullptr, subtree::kNever, shared, fine,
@@ -128,7 +119,7 @@ TEST(Subtree, TheSameResultHoweverItIsWorked) {
                     work.keep_path(job.depth, pa);
                 }
                 ASSERT_EQ(a.end, SubtreeResult::End::Paused) << where << " at " << at;
-                Quiet sink;
+                QuietSink sink;
                 SubtreeResult b;
                 PausedPath pb{};
                 ASSERT_TRUE(work_subtree(job, 64, detect, nullptr, at, &pool, fine, sink, b, pb));

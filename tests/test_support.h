@@ -50,6 +50,19 @@ inline void recount(pdc::Module1& m, int head) {
     }
 }
 
+// A board set up with the ordering on or off, start marked as step 1, as
+// "Begin simulation" leaves it for the search.
+inline pdc::Module1 start_board(int start, bool ordering) {
+    pdc::Module1 m;
+    pdc::init_board(m, pdc::BoardSetup{.ordering = ordering});
+    pdc::CcaseNB& sq = m.cases[static_cast<std::size_t>(start)];
+    sq.origine = -1;
+    sq.contrainte = 0;
+    sq.free = pdc::kFalse;
+    sq.index = 1;
+    return m;
+}
+
 // The same form after "Begin simulation".
 inline std::unique_ptr<pdc::HeadlessForm> run_form(const RunSetup& s) {
     auto form = loaded_form(s);

@@ -41,4 +41,15 @@ public:
     virtual void square_cleared(int n) = 0;
 };
 
+// A sink that shows nothing and never stops a run: for a run whose result is
+// all that counts.
+class QuietSink final : public SearchSink {
+public:
+    void new_highest(int) override {}
+    bool tick(std::uint64_t) override { return true; }
+    bool draws_live() const override { return false; }
+    void square_shown(int, int) override {}
+    void square_cleared(int) override {}
+};
+
 }  // namespace pdc
