@@ -10,14 +10,12 @@
 // every field is written back to the board, so the board, the counters and
 // every report are exactly those of the square-by-square procedure.
 //
-// When the neighbour rows are the knight moves in ascending square order (the
-// accessibility ordering is off), the slots of a row are the squares
-// themselves (plain::KnightRows). With the ordering on, every row is sorted by
-// one key, so the same walks run on a numbering of the squares in which every
-// row is ascending again (plain::NumberedRows). init_board builds no other
-// rows. The plain search is the walk of plain_walk.h, the search with the
-// dead-end test that of detect_walk.h; either is shared out over the helper
-// threads of parallel_search.h when a run proves long and draws nothing live.
+// The walks run on the rows init_board builds: the knight moves in ascending
+// square order, or, with the accessibility ordering, on a numbering of the
+// squares in which every row is ascending again (plain_walk.h says how). The
+// plain search is the walk of plain_walk.h, the search with the dead-end test
+// that of detect_walk.h; either is shared out (shared_search.h) when a run
+// proves long and draws nothing live.
 //
 // A run goes on from any state that a run leaves between two iterations: the
 // head, the path behind it (followed along origine back to the start), the
