@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mpi/mpi_search.h"
 
+#include <mpi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -235,7 +237,15 @@ plain::Stop MpiSearch::run_as(plain::Walk& w, Progress& progress, int target,
         void now() {
             if (search != nullptr) std::exchange(search, nullptr)->end_run();
         }
-        ~EndOnEveryRank() { now(); }
+        ~EndOnEveryRank() {
+            // A rank that cannot be told the run is over would work on for
+            // ever: the job cannot go on.
+            try {
+                now();
+            } catch (...) {
+                MPI_Abort(MPI_COMM_WORLD, 1);
+            }
+        }
     } end{this};
 
     SharedRun<Detect, Rows> shared(rows, w, progress, split, max_attempts, snapshots_, *live_,
