@@ -34,8 +34,7 @@ struct Options {
     bool live;
 };
 
-template <class Form>
-void prepare(Form& f, const Options& o) {
+void prepare(pdc::FormOps& f, const Options& o) {
     f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
     f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
     f.setCheckValue(CheckBox::LiveDisplay, o.live ? 1 : 0);
@@ -64,7 +63,7 @@ std::pair<double, double> headless_run(const Options& o) {
 }
 
 std::pair<double, double> window_run(pdc::Form1& f, const Options& o) {
-    prepare(f, o);
+    prepare(f.ops(), o);
     f.label1_click(o.start);
     QElapsedTimer t;
     t.start();

@@ -3,51 +3,40 @@
 
 #include <cstdio>
 
+#include "ui/board_layout.h"
+
 namespace pdc::cli {
 
 namespace {
 
-// The window's design is in twips; the picture is in pixels at 96 to the
-// inch, 15 twips a pixel, with the board's top-left corner (2340, 840 in the
-// window) at kMargin.
+// The window's design is in twips (ui/board_layout.h); the picture is in
+// pixels at 96 to the inch, 15 twips a pixel, with the board's top-left corner
+// at kMargin.
+namespace layout = pdc::board_layout;
 constexpr int kTwipsPerPixel = 15;
-constexpr int kBoardLeft = 2340;
-constexpr int kBoardTop = 840;
-constexpr int kSquare = 600 / kTwipsPerPixel;
+constexpr int kSquare = layout::kSquare / kTwipsPerPixel;
 constexpr int kMargin = 8;
-constexpr int kCoordinate = 255 / kTwipsPerPixel;
-// Right of the number column (7200 + 255) and below the letter row (5760 + 255).
-constexpr int kWidth = (7455 - kBoardLeft) / kTwipsPerPixel + 2 * kMargin;
-constexpr int kHeight = (6015 - kBoardTop) / kTwipsPerPixel + 2 * kMargin;
+constexpr int kCoordinate = layout::kCoordinateSide / kTwipsPerPixel;
+// Right of the number column and below the letter row.
+constexpr int kWidth = (layout::coordinates_right() - layout::kLeft) / kTwipsPerPixel + 2 * kMargin;
+constexpr int kHeight =
+    (layout::coordinates_bottom() - layout::kTop) / kTwipsPerPixel + 2 * kMargin;
 
 // The grey of the squares' "button face" in the window.
 constexpr const char* kFaceGrey = "#8c8c8c";
 
-struct Coordinate {
-    char caption;
-    int left, top;  // twips, as in the window
-};
-// The window's coordinate labels, "4" a little lower than an even step would
-// put it, as in the design.
-constexpr Coordinate kCoordinates[] = {
-    {'A', 2520, 5760}, {'B', 3120, 5760}, {'C', 3720, 5760}, {'D', 4320, 5760},
-    {'E', 4920, 5760}, {'F', 5520, 5760}, {'G', 6120, 5760}, {'H', 6720, 5760},
-    {'1', 7200, 5160}, {'2', 7200, 4560}, {'3', 7200, 3960}, {'4', 7200, 3480},
-    {'5', 7200, 2880}, {'6', 7200, 2280}, {'7', 7200, 1680}, {'8', 7200, 1080},
-};
-
 int x_of(int twips) {
-    return (twips - kBoardLeft) / kTwipsPerPixel + kMargin;
+    return (twips - layout::kLeft) / kTwipsPerPixel + kMargin;
 }
 int y_of(int twips) {
-    return (twips - kBoardTop) / kTwipsPerPixel + kMargin;
+    return (twips - layout::kTop) / kTwipsPerPixel + kMargin;
 }
-// Top-left corner of square n: row "1" at the bottom, column "A" at the left.
+// Top-left corner of square n.
 int square_x(int n) {
-    return kMargin + kSquare * (n % 8);
+    return x_of(layout::square_place(n).left);
 }
 int square_y(int n) {
-    return kMargin + kSquare * (7 - n / 8);
+    return y_of(layout::square_place(n).top);
 }
 
 std::string colour(Colour c) {
@@ -131,7 +120,7 @@ std::string svg_of(const Picture& p) {
 
     s += "<g font-family=\"Liberation Sans, Arial, DejaVu Sans, sans-serif\" font-size=\"16\" "
          "font-weight=\"bold\" text-anchor=\"middle\" dominant-baseline=\"central\">\n";
-    for (const Coordinate& c : kCoordinates) {
+    for (const layout::Coordinate& c : layout::kCoordinates) {
         s += "<text x=\"" + num(x_of(c.left) + kCoordinate / 2) + "\" y=\"" +
              num(y_of(c.top) + kCoordinate / 2) + "\">" + c.caption + "</text>\n";
     }

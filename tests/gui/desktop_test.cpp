@@ -124,7 +124,7 @@ void DesktopTest::replayPauseStaysAliveWithoutInput() {
     click(w.button("Command1"));  // a1 to 55, live display
     const QStringList tour = w.captions();
     // The pause the program really makes, short enough for a test.
-    w.form.pause = [&w](int ms) { w.form.pauseAlive(ms); };
+    w.form.pause = [&w](int ms) { w.form.stayAlive().pause(ms); };
     w.form.module().set_delay_ms(4);
 
     bool timer_ran_in_replay = false;
@@ -141,7 +141,7 @@ void DesktopTest::replayPauseStaysAliveWithoutInput() {
         quits_in_replay = w.quits;
     });
     QTimer::singleShot(60, &w.form, [&] {
-        input_waited = w.form.busy() && w.form.listIndex(ListBox::StartColumn) != 7;
+        input_waited = w.form.busy() && w.form.ops().listIndex(ListBox::StartColumn) != 7;
     });
 
     QElapsedTimer clock;
@@ -212,8 +212,8 @@ void DesktopTest::squaresReadTheirCoordinateAndStep() {
         QCOMPARE(int(role_of(&s)), int(QAccessible::StaticText));
         QCOMPARE(accessible(&s), QString::fromUtf8(c.before));
     }
-    w.form.setCaption(10, "17");
-    w.form.refreshSquare(10);
+    w.form.ops().setCaption(10, "17");
+    w.form.ops().refreshSquare(10);
     QCOMPARE(accessible(&w.square(10)), QStringLiteral("c2 : 17"));
     QCOMPARE(accessible(&w.square(10), QAccessible::Value), QStringLiteral("17"));
 }
@@ -223,8 +223,8 @@ void DesktopTest::listsReadASelectionMadeWithoutTheirCursor() {
     Window w;
     w.list("init_colonne")->item(2)->setSelected(true);
     w.list("init_ligne")->item(0)->setSelected(true);
-    QCOMPARE(w.form.listIndex(ListBox::StartColumn), 2);
-    QCOMPARE(w.form.listIndex(ListBox::StartRow), 0);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartColumn), 2);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartRow), 0);
     w.typeTarget("5");
     click(w.button("Command1"));
     QCOMPARE(w.square(2).caption(), std::string("1"));
@@ -235,11 +235,11 @@ void DesktopTest::grabbedTextBoxIsStillRefreshed() {
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     auto* box = part<TextBoxEdit>(w.form.centralWidget(), "Text3");
     QTRY_VERIFY(!box->unpainted());
-    w.form.setText(TextBox::Forward, "4242");
+    w.form.ops().setText(TextBox::Forward, "4242");
     // A picture taken of the box is not the box painted on the screen.
     (void)box->grab();
     QVERIFY(box->unpainted());
-    w.form.refreshText(TextBox::Forward);
+    w.form.ops().refreshText(TextBox::Forward);
     QVERIFY(!box->unpainted());
 }
 

@@ -21,6 +21,7 @@
 #include "gui/opt_aff_dlg.h"
 #include "gui/opt_find_dlg.h"
 #include "gui/square_label.h"
+#include "gui/stay_alive.h"
 #include "ui/headless_form.h"
 
 namespace pdc::test {

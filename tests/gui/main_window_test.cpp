@@ -266,8 +266,8 @@ void MainWindowTest::startUpState() {
     QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
     QVERIFY(w.list("init_colonne")->selectedItems().isEmpty());
     QVERIFY(w.list("init_ligne")->selectedItems().isEmpty());
-    QCOMPARE(w.form.listIndex(ListBox::StartColumn), -1);
-    QCOMPARE(w.form.listIndex(ListBox::StartRow), -1);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartColumn), -1);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartRow), -1);
     QCOMPARE(w.list("init_colonne")->toolTip(), QStringLiteral("indice de colonne"));
     QCOMPARE(w.list("init_ligne")->toolTip(), QStringLiteral("indice de ligne"));
     QCOMPARE(w.list("init_colonne")->item(7)->text(), QStringLiteral("H"));
@@ -328,8 +328,8 @@ void MainWindowTest::clickOnSquare() {
     click(&w.square(square));
     QCOMPARE(selected(w.list("init_colonne")), column);
     QCOMPARE(selected(w.list("init_ligne")), row);
-    QCOMPARE(w.form.listIndex(ListBox::StartColumn), square % 8);
-    QCOMPARE(w.form.listIndex(ListBox::StartRow), square / 8);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartColumn), square % 8);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartRow), square / 8);
     // Nothing else: the square keeps its look and no run starts.
     QVERIFY(w.square(square).caption().empty());
     QCOMPARE(w.square(square).backColour(), kButtonFace);
@@ -492,10 +492,10 @@ void MainWindowTest::refreshPaintsAtOnce() {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) QVERIFY(square.paintsNatively());
     const QPoint corner = square.mapTo(&w.form, QPoint(4, 4));
 
-    w.form.setBackColor(27, rgb(255, 0, 0));
-    w.form.setCaption(27, "42");
+    w.form.ops().setBackColor(27, rgb(255, 0, 0));
+    w.form.ops().setCaption(27, "42");
     QVERIFY(square.unpainted());
-    w.form.refreshSquare(27);
+    w.form.ops().refreshSquare(27);
 
     // On the screen (the X server under xcb) before any event is handled.
     QVERIFY(!square.unpainted());
@@ -510,21 +510,21 @@ void MainWindowTest::textRefreshSkipsUnchangedText() {
     Window w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     PaintCounter counter(w.edit("Text3"));
-    w.form.setText(TextBox::Forward, "12345");
-    w.form.refreshText(TextBox::Forward);
+    w.form.ops().setText(TextBox::Forward, "12345");
+    w.form.ops().refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 1);
     QCOMPARE(w.edit("Text3")->text(), QStringLiteral("12345"));
     // Painted already: no further paint until the text changes.
-    w.form.refreshText(TextBox::Forward);
-    w.form.setText(TextBox::Forward, "12345");
-    w.form.refreshText(TextBox::Forward);
+    w.form.ops().refreshText(TextBox::Forward);
+    w.form.ops().setText(TextBox::Forward, "12345");
+    w.form.ops().refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 1);
-    w.form.setText(TextBox::Forward, "12346");
-    w.form.refreshText(TextBox::Forward);
+    w.form.ops().setText(TextBox::Forward, "12346");
+    w.form.ops().refreshText(TextBox::Forward);
     QCOMPARE(counter.paints, 2);
     // What the user types is what the engine reads.
     w.typeTarget("17");
-    QCOMPARE(w.form.text(TextBox::Target), std::string("17"));
+    QCOMPARE(w.form.ops().text(TextBox::Target), std::string("17"));
 }
 
 void MainWindowTest::textBoxShowsWhatItDraws() {
@@ -539,8 +539,8 @@ void MainWindowTest::textBoxShowsWhatItDraws() {
     const qreal ratio = w.form.devicePixelRatio();
     const QRect where(box->mapTo(&w.form, QPoint(0, 0)) * ratio, box->size() * ratio);
     for (const char* value : {"63", "7", "64", "63"}) {
-        w.form.setText(TextBox::MaxIndex, value);
-        w.form.refreshText(TextBox::MaxIndex);
+        w.form.ops().setText(TextBox::MaxIndex, value);
+        w.form.ops().refreshText(TextBox::MaxIndex);
         // On the screen before any event is handled, and pixel for pixel what
         // the line edit draws of itself.
         const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
@@ -728,7 +728,7 @@ void MainWindowTest::fileDialogSettings() {
                 name->setText(QStringLiteral("essai"));
             QMetaObject::invokeMethod(dialog, "accept");
         });
-        chosen = form.chooseTourFile(true);
+        chosen = form.ops().chooseTourFile(true);
     }
     QCOMPARE(QString::fromStdString(chosen), dir.filePath("essai.pcv"));
     QCOMPARE(form.lastFileName(), dir.filePath("essai.pcv"));
@@ -737,7 +737,7 @@ void MainWindowTest::fileDialogSettings() {
 
     // Cancelled: an empty name.
     OnModal cancel([](QWidget* modal) { modal->close(); });
-    QCOMPARE(form.chooseTourFile(false), std::string());
+    QCOMPARE(form.ops().chooseTourFile(false), std::string());
 }
 
 void MainWindowTest::fileErrorBox() {
@@ -751,7 +751,7 @@ void MainWindowTest::fileErrorBox() {
         }
         modal->close();
     });
-    form.reportFileError("Impossible d'ouvrir le fichier « x.pcv » : introuvable.");
+    form.ops().reportFileError("Impossible d'ouvrir le fichier « x.pcv » : introuvable.");
     QCOMPARE(text, QStringLiteral("Impossible d'ouvrir le fichier « x.pcv » : introuvable."));
     QCOMPARE(icon, QMessageBox::Critical);
 }

@@ -158,7 +158,7 @@ void OptionDialogsTest::shownModeless() {
     QCOMPARE(find.windowModality(), Qt::NonModal);
     // The main window stays usable, and the menu shows the same dialog again.
     click(&w.square(9));
-    QCOMPARE(w.form.listIndex(ListBox::StartColumn), 1);
+    QCOMPARE(w.form.ops().listIndex(ListBox::StartColumn), 1);
     QCOMPARE(&show_aff(w), before);
 }
 
@@ -252,11 +252,11 @@ void OptionDialogsTest::searchOptionsCancel() {
     OptFindDlg& find = show_find(w);
     click(pdc::test::part<WrapCheckBox>(&find, "intelligent"));
     click(pdc::test::part<WrapCheckBox>(&find, "excentre"));
-    QCOMPARE(w.form.checkValue(CheckBox::EarlyDetection), 0);
-    QCOMPARE(w.form.checkValue(CheckBox::Ordering), 0);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::EarlyDetection), 0);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::Ordering), 0);
     click(pdc::test::part<QPushButton>(&find, "CancelButton"));
-    QCOMPARE(w.form.checkValue(CheckBox::EarlyDetection), 1);
-    QCOMPARE(w.form.checkValue(CheckBox::Ordering), 1);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::EarlyDetection), 1);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::Ordering), 1);
 
     show_find(w);
     click(pdc::test::part<WrapCheckBox>(&find, "excentre"));
@@ -264,7 +264,7 @@ void OptionDialogsTest::searchOptionsCancel() {
     QCOMPARE(find.saved_excentre, std::int16_t(0));
     show_find(w);
     click(pdc::test::part<QPushButton>(&find, "CancelButton"));
-    QCOMPARE(w.form.checkValue(CheckBox::Ordering), 0);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::Ordering), 0);
 }
 
 void OptionDialogsTest::aleaReinitialises() {
@@ -350,7 +350,7 @@ void OptionDialogsTest::closeBoxDestroysSearchOptions() {
     // Reading a box creates it as well.
     fresh->close();
     QVERIFY(!w.form.optFindDlg());
-    QCOMPARE(w.form.checkValue(CheckBox::EarlyDetection), 1);
+    QCOMPARE(w.form.ops().checkValue(CheckBox::EarlyDetection), 1);
     QVERIFY(w.form.optFindDlg());
 }
 
