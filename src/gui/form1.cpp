@@ -53,9 +53,13 @@ Form1::Form1(QWidget* parent)
     form_load();
 }
 
-// The dialogs, the squares and the text boxes are children: Qt deletes them
-// with the window. None of them refers to what the window's members hold.
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The controls and the option dialogs reach the logic through their
+    // connections to this window, which would last until QObject's
+    // destructor, after the members are gone, while Qt deletes the children:
+    // they are cut here, while the logic still lives.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 FormOps& Form1::ops() {
     return *ops_;

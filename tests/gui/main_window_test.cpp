@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -110,6 +111,7 @@ private slots:
     void fileDialogSettings();
     void fileErrorBox();
     void quitAndCloseBox();
+    void teardownWithDialogsOpen();
 };
 
 void MainWindowTest::layout_data() {
@@ -763,6 +765,26 @@ void MainWindowTest::quitAndCloseBox() {
     // The close box ends the program the same way.
     w.form.close();
     QCOMPARE(w.quits, 2);
+}
+
+void MainWindowTest::teardownWithDialogsOpen() {
+    auto w = std::make_unique<Window>();
+    w->action("f_affich")->trigger();
+    w->action("f_find")->trigger();
+    const QPointer<OptAffDlg> aff = w->form.optAffDlg();
+    const QPointer<OptFindDlg> find = w->form.optFindDlg();
+    click(pdc::test::part<WrapCheckBox>(aff, "degrade"));
+    click(pdc::test::part<WrapCheckBox>(find, "excentre"));
+    find->close();  // by its close box: deleted once the event loop runs again
+    // Once the window's members are gone (the client area goes with the
+    // children after them), a dialog that still reports a change would
+    // reach a logic that no longer exists.
+    QObject::connect(w->form.centralWidget(), &QObject::destroyed, [&aff, &find] {
+        if (aff) pdc::test::part<WrapCheckBox>(aff, "degrade")->toggle();
+        if (find) pdc::test::part<WrapCheckBox>(find, "alea")->toggle();
+    });
+    w.reset();
+    QVERIFY(!aff && !find);
 }
 
 int run_main_window_tests(int argc, char** argv) {
