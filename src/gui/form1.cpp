@@ -106,7 +106,10 @@ void Form1::label1_click(int index) {
 }
 
 void Form1::f_quit_click() {
-    // Also while a handler holds the thread: the close box ends a run too.
+    // While a handler holds the thread, only the close box ends the program:
+    // the menu command can reach the window then only through a screen
+    // reader's press, which is dropped as a click is.
+    if (busy()) return;
     if (end_program) end_program();
 }
 
@@ -151,9 +154,10 @@ void Form1::progress_click() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // The close box ends the program as "&Quitter" does.
+    // The close box ends the program as "&Quitter" does, also in the middle
+    // of a run or a replay.
     event->accept();
-    f_quit_click();
+    if (end_program) end_program();
 }
 
 void Form1::defaultEndProgram() {

@@ -5,8 +5,8 @@
 // It owns the window's logic (FormLogic) and connects its controls, menus
 // and option dialogs to the logic's handlers. Its parts have a place each:
 // the layout of the controls (main_layout), the adapter through which the
-// logic reaches them (WindowOps) and what keeps the window alive while a
-// handler holds the thread (StayAlive). Every handler runs
+// logic reaches them (WindowOps) and what keeps the window alive, and deaf
+// to input, while a handler holds the thread (StayAlive). Every handler runs
 // to its end on the one user-interface thread; a run, a replay and the
 // opening of a file show progress only through the refreshes the logic asks
 // for.
@@ -106,7 +106,9 @@ private:
     // as long as they draw.
     std::shared_ptr<SquareArt> art_;
     std::shared_ptr<NativeBlit> blit_;
-    StayAlive* alive_ = nullptr;  // a child of the window
+    // A child of the window, made before the controls, whose screen-reader
+    // descriptions ask it whether the window works.
+    StayAlive* alive_ = nullptr;
     MainControls controls_;
     OptAffDlg* opt_aff_ = nullptr;
     OptFindDlg* opt_find_ = nullptr;

@@ -3,8 +3,9 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QDialog>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -25,6 +26,7 @@ bool is_input(QEvent::Type type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
         case QEvent::ContextMenu:
         case QEvent::InputMethod:
         case QEvent::TouchBegin:
@@ -34,6 +36,8 @@ bool is_input(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
             return true;
         default:
             return false;
@@ -42,11 +46,14 @@ bool is_input(QEvent::Type type) {
 
 }  // namespace
 
-StayAlive::StayAlive(QWidget& window) : QObject(&window) {
+StayAlive::StayAlive(QWidget& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("stayAlive"));
 }
 
-StayAlive::~StayAlive() = default;
+StayAlive::~StayAlive() {
+    // Only a window destroyed in the middle of a handler leaves the cursor set.
+    if (shows_busy_) QGuiApplication::restoreOverrideCursor();
+}
 
 StayAlive::Hold::Hold(StayAlive& alive) : alive_(alive), taken_(!alive.working_) {
     alive_.working_ = true;
@@ -55,26 +62,48 @@ StayAlive::Hold::Hold(StayAlive& alive) : alive_(alive), taken_(!alive.working_)
 StayAlive::Hold::~Hold() {
     if (!taken_) return;
     alive_.working_ = false;
-    alive_.handOn();
+    alive_.showBusy(false);
 }
 
-bool StayAlive::eventFilter(QObject* watched, QEvent* event) {
-    // Only what the window system delivers to a window is held; Qt turns it
-    // into input for the widgets when it is handed on.
-    if (!watched->isWindowType() || !is_input(event->type())) return false;
-    held_.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
-    return true;
+bool StayAlive::governs(const QWidget* window) const {
+    return window == &window_ ||
+           (window->parentWidget() == &window_ && !qobject_cast<const QDialog*>(window));
 }
 
-void StayAlive::handOn() {
-    for (auto& [window, event] : held_)
-        if (window) QCoreApplication::postEvent(window, event.release());
-    held_.clear();
+StayAlive* StayAlive::of(const QWidget* widget) {
+    if (!widget) return nullptr;
+    const QWidget* top = widget->window();
+    for (const QObject* o = top; o; o = o->parent())
+        if (auto* alive = o->findChild<StayAlive*>(QString(), Qt::FindDirectChildrenOnly))
+            return alive->governs(top) ? alive : nullptr;
+    return nullptr;
+}
+
+void StayAlive::showBusy(bool busy) {
+    if (busy == shows_busy_) return;
+    shows_busy_ = busy;
+    // The wait cursor over every window of the program; the controls keep
+    // their look.
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(&window_, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool StayAlive::eventFilter(QObject*, QEvent* event) {
+    // Installed for the length of a turn only: input then goes nowhere.
+    return is_input(event->type());
 }
 
 void StayAlive::turn(std::chrono::milliseconds at_least) {
-    // Qt's own ExcludeUserInputEvents would hold back the window manager's
-    // close request with the clicks and keys: the input is held here instead.
+    if (working_) showBusy(true);
+    // Qt's own ExcludeUserInputEvents would leave the clicks and keys queued
+    // for later, and the window manager's close request with them: input is
+    // dropped by the filter instead.
     QCoreApplication::instance()->installEventFilter(this);
     if (at_least.count() > 0) {
         QEventLoop loop;

@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // StayAlive: what keeps the main window alive while one of its handlers holds
-// the thread (a run, a replay, the opening of a file).
+// the thread (a run, a replay, the opening of a file), and what keeps the
+// user's input from acting meanwhile.
 //
 // A handler takes a Hold for as long as it runs; a second handler called
 // meanwhile (from a turn of the event loop) gets none and does nothing. At
 // the search's time refreshes and in the replay's pauses the window takes a
 // turn: Qt handles what has arrived, so that the window repaints, answers
 // the window manager and the screen reader and ends the program when its
-// close box is used. Clicks, keys, wheel and touch that reach the windows
-// meanwhile are held and handed on, in order, once the handler has ended.
+// close box is used, while clicks, keys, wheel and touch are dropped: none of
+// them acts, now or later. From its first turn until the handler ends, the
+// window shows that it works: the wait cursor, and the busy state of its
+// accessible (with the state-change event), so that a screen reader can say
+// so. A screen reader's press on a button of the windows it governs (the
+// main window and its option dialogs) is dropped the same way
+// (accessibility.cpp).
 
 #include <QObject>
-#include <QPointer>
 #include <chrono>
-#include <memory>
-#include <utility>
-#include <vector>
 
-class QEvent;
 class QWidget;
 
 namespace pdc {
@@ -26,7 +27,7 @@ namespace pdc {
 class StayAlive final : public QObject {
     Q_OBJECT
 public:
-    // Keeps window alive; becomes its child.
+    // Governs window, whose child it becomes.
     explicit StayAlive(QWidget& window);
     ~StayAlive() override;
 
@@ -44,8 +45,22 @@ public:
         const bool taken_;
     };
 
+    // Called as a modal dialog opens while a handler holds the thread (the
+    // file dialog, a message box): it takes input as usual, so the window
+    // does not show itself busy while it is up, and shows so again at its
+    // next turn.
+    void modalDialogOpens() { showBusy(false); }
+
     // True while a handler holds the thread.
     bool working() const { return working_; }
+    // True while the window shows that it works.
+    bool showsBusy() const { return shows_busy_; }
+
+    // The StayAlive that governs the window of widget, or null. One governs
+    // its own window and the windows that window owns, except Qt's modal
+    // dialogs (the file dialog, message boxes), which take input while they
+    // are up.
+    static StayAlive* of(const QWidget* widget);
 
     // A turn of the event loop, at most once every kTurnEvery.
     void tick();
@@ -61,10 +76,12 @@ protected:
 
 private:
     void turn(std::chrono::milliseconds at_least);
-    void handOn();
+    void showBusy(bool busy);
+    bool governs(const QWidget* window) const;
 
+    QWidget& window_;
     bool working_ = false;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    bool shows_busy_ = false;
     std::chrono::steady_clock::time_point next_turn_{};
 };
 

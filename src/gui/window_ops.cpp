@@ -143,13 +143,16 @@ void WindowOps::loadOptionDialogs() {
 }
 
 std::string WindowOps::chooseTourFile(bool save) {
-    // The dialog runs its own event loop: what changed meanwhile shows.
+    // The dialog runs its own event loop: what changed meanwhile shows, and
+    // the dialog takes input.
     repaintChangedSquares();
+    alive_.modalDialogOpens();
     return window_.choose_file ? window_.choose_file(save) : std::string();
 }
 
 void WindowOps::reportFileError(std::string_view message) {
     repaintChangedSquares();
+    alive_.modalDialogOpens();
     if (window_.show_file_error) window_.show_file_error(from_utf8(message));
 }
 

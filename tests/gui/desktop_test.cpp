@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The window on a French desktop: the same numbers in every locale, a window
-// that stays alive while a replay pauses (and takes no input meanwhile), the
-// names a screen reader reads, and Qt's own texts in French.
+// that stays alive while a replay pauses and drops the input given meanwhile
+// (also a screen reader's), that its close box ends at once in the middle of
+// a run or a replay, the names a screen reader reads, and Qt's own texts in
+// French.
 
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
 #include <locale>
 
 #include "gui/command_line.h"
@@ -62,6 +68,23 @@ void click_window_at(QWindow* window, QPoint pos) {
     }
 }
 
+// A screen reader's action (press, toggle) on a control.
+void act_as_screen_reader(QObject* o, const QString& action) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(o);
+    QVERIFY(face && face->actionInterface());
+    QVERIFY2(face->actionInterface()->actionNames().contains(action), qPrintable(action));
+    face->actionInterface()->doAction(action);
+}
+
+bool busy_to_screen_readers(QObject* window) {
+    return QAccessible::queryAccessibleInterface(window)->state().busy;
+}
+
+bool wait_cursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
 QString accessible(QObject* o, QAccessible::Text t = QAccessible::Name) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(o);
     return face ? face->text(t) : QStringLiteral("<none>");
@@ -79,7 +102,9 @@ class DesktopTest : public QObject {
 private slots:
     void sameRunInEveryLocale_data();
     void sameRunInEveryLocale();
-    void replayPauseStaysAliveWithoutInput();
+    void inputDuringAReplayIsDropped();
+    void closingEndsTheProgramAtOnce_data();
+    void closingEndsTheProgramAtOnce();
     void screenReaderNames_data();
     void screenReaderNames();
     void squaresReadTheirCoordinateAndStep();
@@ -119,46 +144,107 @@ void DesktopTest::sameRunInEveryLocale() {
     QCOMPARE(w.edit("Text2")->text(), QStringLiteral("14"));
 }
 
-void DesktopTest::replayPauseStaysAliveWithoutInput() {
+void DesktopTest::inputDuringAReplayIsDropped() {
     Window w;
+    w.action("f_affich")->trigger();  // the display options, open beside the window
+    OptAffDlg* options = w.form.optAffDlg();
+    auto* slider = part<SpeedSlider>(options, "Slider1");
     click(w.button("Command1"));  // a1 to 55, live display
     const QStringList tour = w.captions();
     // The pause the program really makes, short enough for a test.
     w.form.pause = [&w](int ms) { w.form.stayAlive().pause(ms); };
-    w.form.module().set_delay_ms(4);
+    w.form.module().set_delay_ms(5);
 
-    bool timer_ran_in_replay = false;
-    bool input_waited = false;
-    int quits_in_replay = -1;
-    QTimer::singleShot(20, &w.form, [&] {
-        timer_ran_in_replay = w.form.busy();
-        // A click on h8 arrives during the replay...
+    bool busy = false;
+    bool enabled = false;
+    int quits = -1;
+    // Near the end of the replay, so that input kept for later, or the
+    // delayed click of a screen reader's press, would act once it is over.
+    int pauses = 0;
+    const auto act = [&] {
+        busy = w.form.busy() && wait_cursor() && busy_to_screen_readers(&w.form);
+        // The controls keep their look.
+        enabled = w.button("reset")->isEnabled() && w.edit("Text2")->isEnabled();
+        // Clicks on squares, as the window system delivers them and on the
+        // widget itself; keys typed into "Objectif"; "Reset"; the options.
         SquareLabel& h8 = w.square(63);
         click_window_at(w.form.windowHandle(), h8.mapTo(&w.form, h8.rect().center()));
-        // ...and the window manager's close request too.
+        click(&w.square(62));
+        QTest::keyClicks(w.edit("Text2"), QStringLiteral("407"));
+        click(w.button("reset"));
+        click(part<WrapCheckBox>(options, "degrade"));
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->handleCentre(0));
+        // A screen reader's press and toggles.
+        act_as_screen_reader(w.button("reset"), QAccessibleActionInterface::pressAction());
+        act_as_screen_reader(w.check1(), QAccessibleActionInterface::toggleAction());
+        act_as_screen_reader(part<WrapCheckBox>(options, "degrade"),
+                             QAccessibleActionInterface::toggleAction());
+        act_as_screen_reader(part<QPushButton>(options, "CancelButton"),
+                             QAccessibleActionInterface::pressAction());
+        // The window manager's close request is no input: it ends the
+        // program at once.
         QCloseEvent close;
         QCoreApplication::sendEvent(w.form.windowHandle(), &close);
-        quits_in_replay = w.quits;
-    });
-    QTimer::singleShot(60, &w.form, [&] {
-        input_waited = w.form.busy() && w.form.ops().listIndex(ListBox::StartColumn) != 7;
-    });
+        quits = w.quits;
+    };
+    w.form.pause = [&](int ms) {
+        if (++pauses == 60) QTimer::singleShot(0, &w.form, act);
+        w.form.stayAlive().pause(ms);
+    };
 
     QElapsedTimer clock;
     clock.start();
     click(w.button("progress"));
     const qint64 took = clock.elapsed();
+    QTest::qWait(300);  // past a press's delayed click and anything posted
 
-    QVERIFY(timer_ran_in_replay);
-    QCOMPARE(quits_in_replay, 1);  // the close box ended the program at once
-    QVERIFY(input_waited);
-    // The replay itself is unchanged: 64 pauses of their full length, the
-    // same board, the start square selected at its end.
-    QVERIFY2(took >= 64 * 4, qPrintable(QString::number(took)));
+    QVERIFY(busy);
+    QVERIFY(enabled);
+    QCOMPARE(quits, 1);
+    // The replay is unchanged: 64 pauses of their full length, the board,
+    // the lists and the target as it left them; the options as they were.
+    QVERIFY2(took >= 64 * 5, qPrintable(QString::number(took)));
     QCOMPARE(w.captions(), tour);
-    // The click is handled once the replay is over.
-    QTRY_COMPARE(selected(w.list("init_colonne")), QStringLiteral("H"));
-    QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("8"));
+    QCOMPARE(w.square(0).backColour(), rgb(0, 55, 0));
+    QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("A"));
+    QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("1"));
+    QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
+    QCOMPARE(w.form.ops().text(TextBox::Target), std::string("55"));
+    QVERIFY(w.check1()->isChecked());
+    QVERIFY(part<WrapCheckBox>(options, "degrade")->isChecked());
+    QVERIFY(options->isVisible());
+    QCOMPARE(slider->value(), 5);
+    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.module().state().delay_ms, 5);
+    // Busy no more.
+    QVERIFY(!w.form.busy() && !wait_cursor() && !busy_to_screen_readers(&w.form));
+
+    // Once the replay is over the window and its options take input again.
+    click(&w.square(63));
+    QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("H"));
+    click(part<WrapCheckBox>(options, "degrade"));
+    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    act_as_screen_reader(w.check1(), QAccessibleActionInterface::toggleAction());
+    QVERIFY(!w.check1()->isChecked());
+}
+
+void DesktopTest::closingEndsTheProgramAtOnce_data() {
+    QTest::addColumn<QString>("during");
+    QTest::newRow("a run") << "run";
+    QTest::newRow("a replay") << "replay";
+}
+
+void DesktopTest::closingEndsTheProgramAtOnce() {
+    QFETCH(QString, during);
+    // The window as the program makes it, in a process of its own.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--close-during"), during});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+             QStringLiteral("closing while it works\n"));
+    QCOMPARE(child.exitCode(), 0);
 }
 
 void DesktopTest::screenReaderNames_data() {
@@ -341,6 +427,36 @@ void DesktopTest::programAnswersItsCommandLine() {
     QCOMPARE(program.exitCode(), code);
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
+}
+
+int close_during(const QString& during) {
+    // Its own pause and its own end of the program, as in the program.
+    Form1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return 4;
+    if (during == QStringLiteral("replay")) {
+        form.command1_click();  // a1 to 55, live display: no replay yet
+        form.module().set_delay_ms(100);
+    } else {
+        // Every square from a1 without either search option: far longer
+        // than a test waits, and stopped after a while should the close fail.
+        form.ops().setCheckValue(CheckBox::EarlyDetection, 0);
+        form.ops().setCheckValue(CheckBox::Ordering, 0);
+        form.ops().setText(TextBox::Target, "64");
+        form.module().attempt_limit = 300'000'000;
+    }
+    QTimer::singleShot(0, &form, [&form] {
+        std::printf("closing while %s\n", form.busy() ? "it works" : "idle");
+        std::fflush(stdout);
+        QCloseEvent close;
+        QCoreApplication::sendEvent(form.windowHandle(), &close);
+    });
+    if (during == QStringLiteral("replay"))
+        form.progress_click();
+    else
+        form.command1_click();
+    std::printf("the handler went on to its end\n");
+    return 3;
 }
 
 int run_desktop_tests(int argc, char** argv) {
