@@ -26,9 +26,18 @@ struct ReplayTest : ::testing::Test {
     FormLogic& logic = form->engine;
     Module1& m = logic.mutable_state();
 };
+
+// The square that holds step c of the tour on the form's board, or -1.
+int square_of_step(const Module1& m, int c) {
+    for (int n = 0; n < 64; ++n) {
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        if (sq.free == 0 && sq.index == c) return n;
+    }
+    return -1;
+}
 }  // namespace
 
-TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
+TEST_F(ReplayTest, ProgressionShowsTheEmptiedBoardThenRedrawsTheTourStepByStep) {
     form->setListIndex(ListBox::StartColumn, 5);
     form->setListIndex(ListBox::StartRow, 6);
     std::vector<std::string> journal;
@@ -36,17 +45,41 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
     logic.progress_click();
     // Slider position 5 at start-up: 300 ms after each of the 64 steps.
     EXPECT_EQ(form->pauses(), std::vector<int>(64, 300));
+
+    // First every square emptied (white on button face) and refreshed at
+    // once, one after the other, so that the emptied board shows...
+    std::vector<std::string> expected;
+    for (int n = 0; n < 64; ++n) {
+        const std::string sq = std::to_string(n);
+        expected.insert(expected.end(), {"caption " + sq + " ", "fore " + sq + " 16777215",
+                                         "back " + sq + " 2147483663", "refresh " + sq});
+    }
+    // ...then the boxes, each refreshed: C2 to 55 squares takes 54 attempts
+    // and no step back, within the same second...
+    expected.insert(expected.end(),
+                    {"text Text3 54", "refresh Text3", "text Text4 0", "refresh Text4",
+                     "text temps 00:00:00", "refresh temps", "text Text2 55", "refresh Text2"});
+    ASSERT_GT(journal.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(journal.begin(),
+                                       journal.begin() + static_cast<long>(expected.size())),
+              expected);
+    // ...and only then the tour, each square drawn refreshed before the
+    // pause that follows it.
+    const std::vector<std::string> drawing(journal.begin() + static_cast<long>(expected.size()),
+                                           journal.end());
     int drawn = 0;
     for (int n = 0; n < 64; ++n) {
         const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
         const auto& shown = form->square(n);
         if (sq.free == 0) {
             ++drawn;
-            EXPECT_NE(std::find(journal.begin(), journal.end(), "refresh " + std::to_string(n)),
-                      journal.end())
-                << "square " << n << " is drawn but never refreshed";
+            const auto caption =
+                std::find(drawing.begin(), drawing.end(),
+                          "caption " + std::to_string(n) + " " + std::to_string(sq.index));
+            const auto refresh = std::find(caption, drawing.end(), "refresh " + std::to_string(n));
+            EXPECT_LT(std::find(refresh, drawing.end(), std::string("pause 300")), drawing.end())
+                << "square " << n << " is not refreshed before a pause";
             EXPECT_EQ(shown.caption, std::to_string(sq.index));
-            EXPECT_EQ(shown.back, gradient_colour(sq.index));
             EXPECT_EQ(shown.fore, sq.index == 1 ? kRed : kWhite);
         } else {
             EXPECT_EQ(shown.caption, "");
@@ -54,14 +87,22 @@ TEST_F(ReplayTest, ProgressionRedrawsTheTourStepByStep) {
         }
     }
     EXPECT_EQ(drawn, 55);
+    // The gradient's colours, as red, green and blue, for the steps of a
+    // tour of 55 squares.
+    struct Known {
+        int step;
+        Colour back;
+    };
+    for (const Known& k :
+         {Known{1, rgb(0, 55, 0)}, Known{21, rgb(0, 255, 0)}, Known{22, rgb(0, 235, 55)},
+          Known{33, rgb(0, 15, 165)}, Known{34, rgb(0, 0, 175)}, Known{42, rgb(0, 0, 255)},
+          Known{43, rgb(45, 0, 255)}, Known{55, rgb(165, 0, 15)}}) {
+        const int n = square_of_step(m, k.step);
+        ASSERT_GE(n, 0) << k.step;
+        EXPECT_EQ(form->square(n).back, k.back) << "step " << k.step;
+    }
     EXPECT_EQ(form->listIndex(ListBox::StartColumn), 2);  // start square C2
     EXPECT_EQ(form->listIndex(ListBox::StartRow), 1);
-    // Boxes first, in order, each refreshed before the board is drawn: C2 to
-    // 55 squares takes 54 attempts and no step back, within the same second.
-    const std::vector<std::string> head(journal.begin() + 192, journal.begin() + 200);
-    EXPECT_EQ(head, (std::vector<std::string>{"text Text3 54", "refresh Text3", "text Text4 0",
-                                              "refresh Text4", "text temps 00:00:00",
-                                              "refresh temps", "text Text2 55", "refresh Text2"}));
 }
 
 TEST_F(ReplayTest, GradientOffUsesButtonFaceAndNegativeDelayDoesNotPause) {

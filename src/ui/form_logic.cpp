@@ -218,7 +218,14 @@ void FormLogic::run_and_end(const SearchInput& search) {
 }
 
 void FormLogic::progress_click() {
-    clear_square_labels(ui_);
+    // Each square is refreshed as it is emptied, so that the emptied board
+    // shows before the tour grows on it again.
+    for (int n = 0; n < kSquares; ++n) {
+        ui_.setCaption(n, "");
+        ui_.setForeColor(n, kWhite);
+        ui_.setBackColor(n, kButtonFace);
+        ui_.refreshSquare(n);
+    }
     // Only shown, never used as a limit: a target that does not fit 16 bits is
     // shown at the nearest 16-bit limit.
     const std::int16_t target =

@@ -98,6 +98,7 @@ private slots:
     void resetAfterRun();
     void progression_data();
     void progression();
+    void progressionIsSeenGrowing();
     void gradient_data();
     void gradient();
     void refreshPaintsAtOnce();
@@ -382,12 +383,18 @@ void MainWindowTest::runWithoutLiveDisplayEndsInReplay() {
     QCOMPARE(w.captions(), expected.captions());
     QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("A"));
     QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("1"));
+    // The gradient's colours, as red, green and blue, at some steps.
+    const std::pair<int, QColor> known[] = {{1, QColor(0, 55, 0)},    {21, QColor(0, 255, 0)},
+                                            {22, QColor(0, 235, 55)}, {42, QColor(0, 0, 255)},
+                                            {43, QColor(45, 0, 255)}, {55, QColor(165, 0, 15)}};
+    for (const auto& [step, colour] : known) {
+        const int n = static_cast<int>(w.captions().indexOf(QString::number(step)));
+        QVERIFY2(n >= 0, qPrintable(QString::number(step)));
+        QCOMPARE(w.square(n).backQColor(), colour);
+    }
     for (int n = 0; n < kSquares; ++n) {
         const std::string& c = w.square(n).caption();
-        if (c.empty()) continue;
-        const int step = std::stoi(c);
-        QCOMPARE(w.square(n).backColour(), gradient_colour(step));
-        QCOMPARE(w.square(n).foreColour(), step == 1 ? kRed : kWhite);
+        if (!c.empty()) QCOMPARE(w.square(n).foreColour(), c == "1" ? kRed : kWhite);
     }
     QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
     QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
@@ -446,8 +453,39 @@ void MainWindowTest::progression() {
     QCOMPARE(w.captions(), after_run);
     QCOMPARE(w.edit("Text3")->text(), avance);
     QCOMPARE(w.pauses.size(), std::size_t(64));
-    // With the gradient on, the replay colours every square it draws.
-    QCOMPARE(w.square(0).backColour(), gradient_colour(1));
+    // With the gradient on, the replay colours every square it draws: a1,
+    // step 1, dark green.
+    QCOMPARE(w.square(0).backQColor(), QColor(0, 55, 0));
+}
+
+void MainWindowTest::progressionIsSeenGrowing() {
+    Window w;
+    w.untickLiveDisplay();
+    click(w.button("Command1"));  // a1 to 55, ending in a replay with the gradient
+    // How many squares the screen shows drawn (on the X server under xcb: a
+    // grab of the widget would paint it afresh): a square of the tour has a
+    // colour of the gradient, an empty one the button face grey.
+    const qreal ratio = w.form.devicePixelRatio();
+    const auto drawn_on_screen = [&] {
+        const QImage shot = w.form.screen()->grabWindow(w.form.winId()).toImage();
+        int drawn = 0;
+        for (int n = 0; n < kSquares; ++n) {
+            const QPoint inside = w.square(n).mapTo(&w.form, QPoint(4, 4)) * ratio;
+            drawn += QColor(shot.pixel(inside)) != QColor::fromRgb(kFaceGrey);
+        }
+        return drawn;
+    };
+    QTRY_COMPARE(drawn_on_screen(), 55);
+    std::vector<int> seen;
+    w.form.pause = [&](int) { seen.push_back(drawn_on_screen()); };
+
+    click(w.button("progress"));
+
+    // At the k-th pause the squares of steps 1 to k show, the rest of the
+    // board empty; from step 55 on, the whole tour.
+    std::vector<int> expected;
+    for (int k = 1; k <= 64; ++k) expected.push_back(std::min(k, 55));
+    QCOMPARE(seen, expected);
 }
 
 void MainWindowTest::gradient_data() {
