@@ -103,8 +103,6 @@ private slots:
     void sameRunInEveryLocale_data();
     void sameRunInEveryLocale();
     void inputDuringAReplayIsDropped();
-    void closingEndsTheProgramAtOnce_data();
-    void closingEndsTheProgramAtOnce();
     void screenReaderNames_data();
     void screenReaderNames();
     void squaresReadTheirCoordinateAndStep();
@@ -114,6 +112,11 @@ private slots:
     void fileDialogTextsInFrench();
     void commandLine_data();
     void commandLine();
+    // The tests that start processes come last: under ThreadSanitizer this
+    // process can start no thread once it has started another (Qt starts it
+    // with vfork), and every window starts the search's helper threads.
+    void closingEndsTheProgramAtOnce_data();
+    void closingEndsTheProgramAtOnce();
     void programAnswersItsCommandLine_data();
     void programAnswersItsCommandLine();
     void manPageNamesEveryOptionOfTheHelp();
