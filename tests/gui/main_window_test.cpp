@@ -117,7 +117,9 @@ private slots:
 
 void MainWindowTest::layout_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("rect");  // pixels, inside the client area or Frame1
+    // Pixels, inside the client area or Frame1: the design's twips at 15 to
+    // a pixel (a square of 600 twips is 40 pixels wide).
+    QTest::addColumn<QRect>("rect");
     QTest::newRow("Command1") << "Command1" << QRect(8, 56, 105, 49);
     QTest::newRow("reset") << "reset" << QRect(8, 112, 105, 49);
     QTest::newRow("progress") << "progress" << QRect(8, 168, 105, 49);
@@ -135,7 +137,10 @@ void MainWindowTest::layout_data() {
     QTest::newRow("square 0, A1") << "Label1_0" << QRect(156, 336, 40, 40);
     QTest::newRow("square 10, C2") << "Label1_10" << QRect(236, 296, 40, 40);
     QTest::newRow("square 63, H8") << "Label1_63" << QRect(436, 56, 40, 40);
+    QTest::newRow("the board") << "board" << QRect(156, 56, 320, 320);
     QTest::newRow("coordinate A") << "Label2_0" << QRect(168, 384, 17, 17);
+    QTest::newRow("coordinate H") << "Label2_9" << QRect(448, 384, 17, 17);
+    QTest::newRow("coordinate 1") << "Label2_8" << QRect(480, 344, 17, 17);
     QTest::newRow("coordinate 4, off the pattern") << "Label2_5" << QRect(480, 232, 17, 17);
     QTest::newRow("coordinate 8") << "Label2_1" << QRect(480, 72, 17, 17);
 }
