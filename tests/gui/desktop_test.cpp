@@ -184,8 +184,10 @@ void DesktopTest::inputDuringAReplayIsDropped() {
                              QAccessibleActionInterface::toggleAction());
         act_as_screen_reader(part<QPushButton>(options, "CancelButton"),
                              QAccessibleActionInterface::pressAction());
-        // The window manager's close request is no input: it ends the
-        // program at once.
+        // "&Quitter", as a screen reader's press on the menu item triggers
+        // it, is dropped; the window manager's close request is no input: it
+        // ends the program at once.
+        w.action("f_quit")->trigger();
         QCloseEvent close;
         QCoreApplication::sendEvent(w.form.windowHandle(), &close);
         quits = w.quits;
