@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <iomanip>
 #include <optional>
@@ -16,7 +15,8 @@
 #include "cli/output.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
-#include "cli/svg.h"
+#include "cli/run_form.h"
+#include "cli/session.h"
 #include "cli/version.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
@@ -28,127 +28,25 @@ namespace pdc::cli {
 
 namespace {
 
-// How a run is watched while it goes.
-struct Watch {
-    std::ostream* progress = nullptr;  // where the progress line goes, if anywhere
-    const std::atomic<bool>* interrupt = nullptr;
-};
-
-double clock_seconds() {
-    using std::chrono::steady_clock;
-    return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-Report search(const Options& o, HeadlessForm& form, const Watch& watch, const Console& console) {
-    form.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
-    form.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
-    FormLogic& m = form.engine;
-    // Chosen before the load, so that the threads are started once.
-    if (console.shared_search)
-        m.set_shared_search(console.shared_search(o.threads.value_or(0)));
-    else if (o.threads)
-        m.set_search_threads(*o.threads);
-    m.form_load();
-    if (o.max_attempts)
-        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*o.max_attempts, 0));
-    form.setText(TextBox::Target, o.target);
-    m.label1_click(static_cast<std::int16_t>(o.start));
+// The run of a single call, with its progress line.
+Report search(const Options& o, RunForm& runner, std::ostream* progress,
+              const std::atomic<bool>* interrupt) {
     std::optional<ProgressLine> line;
-    if (watch.progress) {
-        line.emplace(*watch.progress, m.search_threads(), clock_seconds());
-        m.on_tick = [&line](std::uint64_t avance) { line->tick(avance, clock_seconds()); };
-    }
-    m.interrupt = watch.interrupt;
-    m.command1_click();
-    m.interrupt = nullptr;
-    m.on_tick = nullptr;
+    if (progress) line.emplace(*progress, runner.threads(), clock_seconds());
+    const Report rep = runner.run({o.start, o.target, o.detection, o.ordering, o.max_attempts},
+                                  {line ? &*line : nullptr, interrupt});
     if (line) line->clear();
-    const RunResult& r = m.last_run();
-
-    Report rep;
-    rep.start = o.start;
-    rep.target = r.target;
-    rep.detection = o.detection;
-    rep.ordering = o.ordering;
-    rep.avance = r.avance;
-    rep.recule = r.recule;
-    // "indice max" shows the highest step the run reported; a run that
-    // reports none (targets 0 and 1) leaves the "0" of the reset.
-    rep.indice_max = r.max_index > 1 ? r.max_index : 0;
-    rep.temps = time_text(m.state().t_elapsed);
-    rep.objectif = m.state().run_stats.objectif;
-    rep.days = m.state().t_elapsed;
-    rep.stopped = r.stopped();
-    rep.interrupted = r.stopped_by_sink;
-    for (int n = 0; n < kSquares; ++n) {
-        const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
-        rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
-        rep.captions[static_cast<std::size_t>(n)] = form.square(n).caption;
-    }
     return rep;
 }
 
-// What one invocation writes, and how it went so far.
-class Session {
-public:
-    Session(const Options& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {}
-
-    // Where the report goes: standard output, unless a file goes there.
-    std::ostream& report_stream() const {
-        const bool taken = o_.save == kStdStream || o_.svg == kStdStream;
-        return taken ? err_ : out_;
-    }
-    // Tells a failure on stderr; the command goes on with what it can do.
-    void check(const Result<void, FileError>& r) {
-        if (r) return;
-        err_ << "parcours-cli: " << file_error_message(r.error()) << '\n';
-        failed_ = true;
-    }
-    void write(const std::optional<std::string>& name, const std::string& text) {
-        if (!name) return;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        const auto written = write_output(*name, {bytes, text.size()}, out_);
-        if (!written && *name == kStdStream) stdout_told_ = true;
-        check(written);
-    }
-    // The picture of the board as the form shows it now.
-    void write_picture(const HeadlessForm& form, const std::vector<int>& path) {
-        if (!o_.svg) return;
-        Picture p;
-        for (int n = 0; n < kSquares; ++n) {
-            const HeadlessForm::Square& sq = form.square(n);
-            p.squares[static_cast<std::size_t>(n)] = {sq.caption, sq.fore, sq.back};
-        }
-        p.path = path;
-        write(o_.svg, svg_of(p));
-    }
-    // The exit status: when_done, unless something could not be written.
-    // A report that went to standard error counts as much as one on
-    // standard output; its failure cannot be told there, but the status says it.
-    int status(int when_done) {
-        if (!stdout_told_) check(check_stream(out_));
-        if (&report_stream() == &err_ && !err_.flush()) failed_ = true;
-        return failed_ ? kExitFile : when_done;
-    }
-
-private:
-    const Options& o_;
-    std::ostream& out_;
-    std::ostream& err_;
-    bool failed_ = false;
-    bool stdout_told_ = false;  // a failure on standard output was reported
-};
-
 int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
                       const Console& console) {
-    HeadlessForm form;
-    form.degrade = o.gradient ? 1 : 0;
-    Watch watch;
-    if (console.terminal && !o.quiet) watch.progress = &err;
+    RunForm runner(o.threads, console, o.gradient);
+    HeadlessForm& form = runner.form();
     std::optional<SigintStop> sigint;
     if (console.catch_sigint) sigint.emplace();
-    watch.interrupt = sigint ? &sigint->flag() : console.interrupt;
-    const Report rep = search(o, form, watch, console);
+    const Report rep = search(o, runner, console.terminal && !o.quiet ? &err : nullptr,
+                              sigint ? &sigint->flag() : console.interrupt);
     // From here on a Ctrl-C ends the command as it would any other.
     sigint.reset();
     Session session(o, out, err);

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "cli/run_form.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "form/convert.h"
+#include "search/shared_search.h"
+
+namespace pdc::cli {
+
+double clock_seconds() {
+    using std::chrono::steady_clock;
+    return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient) {
+    form_.degrade = gradient ? 1 : 0;
+    FormLogic& m = form_.engine;
+    // Chosen before the load, so that the threads are started once.
+    if (console.shared_search)
+        m.set_shared_search(console.shared_search(threads.value_or(0)));
+    else if (threads)
+        m.set_search_threads(*threads);
+    m.form_load();
+}
+
+Report RunForm::run(const RunSpec& spec, const Watch& watch) {
+    form_.setCheckValue(CheckBox::EarlyDetection, spec.detection ? 1 : 0);
+    form_.setCheckValue(CheckBox::Ordering, spec.ordering ? 1 : 0);
+    FormLogic& m = form_.engine;
+    m.attempt_limit.reset();
+    if (spec.max_attempts)
+        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*spec.max_attempts, 0));
+    form_.setText(TextBox::Target, spec.target);
+    m.label1_click(static_cast<std::int16_t>(spec.start));
+    if (watch.line)
+        m.on_tick = [line = watch.line](std::uint64_t avance) {
+            line->tick(avance, clock_seconds());
+        };
+    m.interrupt = watch.interrupt;
+    m.command1_click();
+    m.interrupt = nullptr;
+    m.on_tick = nullptr;
+    const RunResult& r = m.last_run();
+
+    Report rep;
+    rep.start = spec.start;
+    rep.target = r.target;
+    rep.detection = spec.detection;
+    rep.ordering = spec.ordering;
+    rep.avance = r.avance;
+    rep.recule = r.recule;
+    // "indice max" shows the highest step the run reported; a run that
+    // reports none (targets 0 and 1) leaves the "0" of the reset.
+    rep.indice_max = r.max_index > 1 ? r.max_index : 0;
+    rep.temps = time_text(m.state().t_elapsed);
+    rep.objectif = m.state().run_stats.objectif;
+    rep.days = m.state().t_elapsed;
+    rep.stopped = r.stopped();
+    rep.interrupted = r.stopped_by_sink;
+    for (int n = 0; n < kSquares; ++n) {
+        const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
+        rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
+        rep.captions[static_cast<std::size_t>(n)] = form_.square(n).caption;
+    }
+    return rep;
+}
+
+}  // namespace pdc::cli

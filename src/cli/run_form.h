@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// RunForm: the headless form that makes every run of one call, one after the
+// other. Its helper threads are started once, when it loads; each run is then
+// set up as a single call sets it up (options, limit, target, start square,
+// "Begin simulation"), so that a run of a survey gives exactly what the call
+// for that run alone gives.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "cli/progress_line.h"
+#include "cli/report.h"
+#include "ui/headless_form.h"
+
+namespace pdc::cli {
+
+// What one run is made of.
+struct RunSpec {
+    int start = 0;
+    std::string target = "55";
+    bool detection = true;
+    bool ordering = true;
+    std::optional<std::int64_t> max_attempts;
+};
+
+// How a run is watched while it goes.
+struct Watch {
+    ProgressLine* line = nullptr;  // fed the run's time ticks, if any
+    const std::atomic<bool>* interrupt = nullptr;
+};
+
+// The steady clock in seconds, for the progress line.
+double clock_seconds();
+
+class RunForm {
+public:
+    // threads: --threads, or none for the default; gradient: the display
+    // dialog's gradient box, read once as the form loads.
+    RunForm(std::optional<unsigned> threads, const Console& console, bool gradient);
+    RunForm(const RunForm&) = delete;
+    RunForm& operator=(const RunForm&) = delete;
+
+    // Makes the run on the form and tells what it gave.
+    Report run(const RunSpec& spec, const Watch& watch);
+
+    HeadlessForm& form() { return form_; }
+    unsigned threads() const { return form_.engine.search_threads(); }
+
+private:
+    HeadlessForm form_;
+};
+
+}  // namespace pdc::cli
