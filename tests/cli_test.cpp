@@ -30,24 +30,18 @@
 #include "cli/messages.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
+#include "cli_call.h"
 #include "tourfile/json_check.h"
 #include "tourfile/tour_fixture.h"
 
 using pdc::cli::run;
 using tour_test::JsonCheck;
 
+using cli_test::call;
+using cli_test::Outcome;
+using cli_test::without_time;
+
 namespace {
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome call(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = run(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 // Runs a shell command line and returns its status and what it wrote to the
 // pipe; "BIN" stands for the built binary.
 Outcome shell(std::string line) {
@@ -68,15 +62,6 @@ Outcome shell(std::string line) {
 
 Outcome spawn(const std::string& args) {
     return shell("BIN " + args + " 2>/dev/null");
-}
-
-// The JSON without its two time members, which differ from run to run.
-std::string without_time(std::string json) {
-    for (const char* key : {"\"temps\":", "\"seconds\":"}) {
-        const auto at = json.find(key);
-        if (at != std::string::npos) json.erase(at, json.find(',', at) + 1 - at);
-    }
-    return json;
 }
 
 bool has_french_locale() {
@@ -625,6 +610,34 @@ TEST(CliProcess, AProgressLineOnATerminalOnly) {
                       (terminal ? "\r\n" : "\n"));
         EXPECT_NE(child.out().find("stopped     Ctrl-C\n"), std::string::npos) << child.out();
     }
+}
+
+TEST(CliProcess, CtrlCEndsASurveyWithTheLinesItPrinted) {
+    // g2 is done in a moment, h8 goes on for minutes: the line counts the run
+    // done while h8 goes, and a Ctrl-C stops h8 and ends the survey.
+    Child child(
+        {"--start", "g2,h8", "--target", "64", "--detection", "off", "--ordering", "off", "--json"},
+        true);
+    ASSERT_TRUE(child.started());
+    EXPECT_TRUE(child.wait_for_error("\r1 of 2 runs done; ", std::chrono::seconds(60)))
+        << child.err();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130);
+    const std::string& out = child.out();
+    const auto first_end = out.find('\n');
+    ASSERT_NE(first_end, std::string::npos) << out;
+    const std::string first = out.substr(0, first_end + 1);
+    const std::string second = out.substr(first_end + 1);
+    EXPECT_TRUE(JsonCheck::whole(first)) << first;
+    EXPECT_TRUE(JsonCheck::whole(second)) << second;
+    EXPECT_NE(first.find("\"start\":\"g2\""), std::string::npos);
+    EXPECT_NE(first.find("\"stopped\":false,"), std::string::npos);
+    EXPECT_NE(second.find("\"start\":\"h8\""), std::string::npos);
+    EXPECT_NE(second.find("\"stopped\":true,"), std::string::npos);
+    const std::string end =
+        "\r\033[Kparcours-cli: interrupted in run 2 of 2: the runs up to it are shown\r\n";
+    ASSERT_GE(child.err().size(), end.size());
+    EXPECT_EQ(child.err().substr(child.err().size() - end.size()), end) << child.err();
 }
 
 #ifdef PARCOURS_HAVE_LIBXML2

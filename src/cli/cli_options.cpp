@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "cli/messages.h"
@@ -29,6 +30,32 @@ std::optional<int> parse_square(const std::string& text) {
     }
     if (value > 63) return std::nullopt;
     return value;
+}
+
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos;
+         comma = text.find(',', from)) {
+        items.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    items.push_back(text.substr(from));
+    return items;
+}
+
+std::optional<std::vector<int>> parse_squares(const std::string& text) {
+    std::vector<int> squares;
+    if (text == "all") {
+        for (int n = 0; n < 64; ++n) squares.push_back(n);
+        return squares;
+    }
+    for (const std::string& item : split_list(text)) {
+        const auto sq = parse_square(item);
+        if (!sq) return std::nullopt;
+        squares.push_back(*sq);
+    }
+    return squares;
 }
 
 std::string square_name(int n) {
@@ -83,9 +110,11 @@ std::optional<std::int64_t> parse_attempts(const std::string& text) {
 
 namespace {
 
-std::optional<bool> parse_switch(const std::string& v) {
-    if (v == "on") return true;
-    if (v == "off") return false;
+// The settings a switch runs: on, off, or both (off, then on).
+std::optional<std::vector<bool>> parse_switch(const std::string& v) {
+    if (v == "on") return std::vector<bool>{true};
+    if (v == "off") return std::vector<bool>{false};
+    if (v == "both") return std::vector<bool>{false, true};
     return std::nullopt;
 }
 
@@ -101,13 +130,52 @@ std::optional<std::int64_t> parse_count(const std::string& v) {
 
 bool takes_value(const std::string& option) {
     for (const char* o : {"--start", "--target", "--detection", "--ordering", "--max-attempts",
-                          "--threads", "--save", "--open", "--svg"})
+                          "--threads", "--save", "--open", "--svg", "--heatmap"})
         if (option == o) return true;
     return false;
 }
 
+// Where the file name of --save, --open, --svg or --heatmap goes.
+std::optional<std::string>& file_option(Options& o, const std::string& option) {
+    if (option == "--save") return o.save;
+    if (option == "--open") return o.open;
+    if (option == "--svg") return o.svg;
+    return o.heatmap;
+}
+
 bool to_stdout(const std::optional<std::string>& name) {
     return name && *name == kStdStream;
+}
+
+// The target texts of --target, each refused as the run would refuse it.
+Result<std::vector<std::string>, UsageError> parse_targets(const std::string& option,
+                                                           const std::string& value) {
+    std::vector<std::string> targets = split_list(value);
+    for (const std::string& t : targets) {
+        // The run saves the target as the objective: refused here if no
+        // tour file could hold it, before anything runs.
+        if (!is_valid_utf8(t)) return fail(UsageError{UsageFault::TargetNotUtf8, option, t, {}});
+        if (t.size() > kMaxObjectiveBytes)
+            return fail(UsageError{UsageFault::TargetTooLong, option, t, {}});
+        if (t.empty() && targets.size() > 1)
+            return fail(UsageError{UsageFault::EmptyListItem, option, value, {}});
+    }
+    return targets;
+}
+
+// What a survey allows: --save and --svg are for a single run, and --open
+// makes no run. several_runs: the first option given several values, with
+// them ("--start all").
+std::optional<UsageError> survey_clash(const Options& o, const std::string& several_runs) {
+    const std::string survey = !several_runs.empty() ? several_runs
+                               : o.csv               ? "--csv"
+                               : o.heatmap           ? "--heatmap"
+                                                     : "";
+    if (!survey.empty() && (o.save || o.svg))
+        return UsageError{UsageFault::SingleRunOnly, o.save ? "--save" : "--svg", {}, survey};
+    if (o.open && !several_runs.empty())
+        return UsageError{UsageFault::OpenWithSurvey, several_runs, {}, {}};
+    return std::nullopt;
 }
 }  // namespace
 
@@ -118,6 +186,8 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
         return fail(UsageError{fault, std::move(option), std::move(value), std::move(other)});
     };
     std::string search_option;  // the first option that only a search uses
+    // The options that stand for several runs, with their values.
+    std::map<std::string, std::string> lists;
     bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -142,6 +212,8 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
                 o.gradient = true;
             else if (arg == "--quiet")
                 o.quiet = true;
+            else if (arg == "--csv")
+                o.csv = true;
             else if (arg == "--help" || arg == "-h")
                 o.help = true;
             else if (arg == "--version")
@@ -159,21 +231,22 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
         }
         if (arg != "--save" && arg != "--open" && arg != "--svg" && search_option.empty())
             search_option = arg;
+        std::size_t values = 1;
         if (arg == "--start") {
-            const auto sq = parse_square(value);
-            if (!sq) return bad(UsageFault::BadSquare, arg, value);
-            o.start = *sq;
+            const auto squares = parse_squares(value);
+            if (!squares) return bad(UsageFault::BadSquare, arg, value);
+            o.starts = *squares;
+            values = squares->size();
         } else if (arg == "--target") {
-            // The run saves the target as the objective: refused here if no
-            // tour file could hold it, before anything runs.
-            if (!is_valid_utf8(value)) return bad(UsageFault::TargetNotUtf8, arg, value);
-            if (value.size() > kMaxObjectiveBytes)
-                return bad(UsageFault::TargetTooLong, arg, value);
-            o.target = value;
+            auto targets = parse_targets(arg, value);
+            if (!targets) return fail(std::move(targets).error());
+            o.targets = std::move(targets).value();
+            values = o.targets.size();
         } else if (arg == "--detection" || arg == "--ordering") {
-            const auto on = parse_switch(value);
-            if (!on) return bad(UsageFault::BadSwitch, arg, value);
-            (arg == "--detection" ? o.detection : o.ordering) = *on;
+            const auto settings = parse_switch(value);
+            if (!settings) return bad(UsageFault::BadSwitch, arg, value);
+            (arg == "--detection" ? o.detections : o.orderings) = *settings;
+            values = settings->size();
         } else if (arg == "--max-attempts") {
             const auto n = parse_attempts(value);
             if (!n) return bad(UsageFault::BadAttempts, arg, value);
@@ -185,9 +258,22 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
             o.threads = static_cast<unsigned>(*n);
         } else {
             if (value.empty()) return bad(UsageFault::EmptyFileName, arg);
-            (arg == "--save" ? o.save : arg == "--open" ? o.open : o.svg) = value;
+            file_option(o, arg) = value;
         }
+        if (values > 1)
+            lists[arg] = value;
+        else
+            lists.erase(arg);
     }
+    if (o.csv && search_option.empty()) search_option = "--csv";
+    o.start = o.starts.front();
+    o.target = o.targets.front();
+    o.detection = o.detections.front();
+    o.ordering = o.orderings.front();
+    std::string several_runs;
+    for (const char* list : {"--start", "--target", "--detection", "--ordering"})
+        if (several_runs.empty() && lists.count(list)) several_runs = list + (' ' + lists[list]);
+    if (const auto clash = survey_clash(o, several_runs)) return fail(*clash);
     if (o.open && o.save) return bad(UsageFault::OpenWithSave);
     if (o.open && !search_option.empty()) return bad(UsageFault::OpenWithSearch, search_option);
     if (o.gradient && !o.svg) return bad(UsageFault::GradientWithoutSvg);
@@ -197,8 +283,39 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
     if (o.json && (to_stdout(o.save) || to_stdout(o.svg)))
         return bad(UsageFault::BothOnStdout, "--json", {},
                    to_stdout(o.save) ? "--save -" : "--svg -");
+    if (o.json && o.csv) return bad(UsageFault::BothOnStdout, "--json", {}, "--csv");
+    if ((o.json || o.csv) && to_stdout(o.heatmap))
+        return bad(UsageFault::BothOnStdout, o.json ? "--json" : "--csv", {}, "--heatmap -");
     return o;
 }
+
+namespace {
+std::string survey_usage() {
+    std::string text =
+        tr("A survey makes several runs in one call, one after the other, each the run\n"
+           "that the call for it alone makes: --start all (or a list such as a1,c2,h8,\n"
+           "square numbers too), --target a list such as 40,55,64, --detection both and\n"
+           "--ordering both (off, then on). The runs go by start square, then target,\n"
+           "then detection, then ordering; --max-attempts limits each, and the exit\n"
+           "status is 3 when it stopped one or more. A survey prints a table of one line\n"
+           "per run, or with --json one JSON object per line (JSON Lines, with\n"
+           "max_attempts when a limit is set), each as its run ends; a Ctrl-C stops the\n"
+           "run under way and ends the survey after its line. --save and --svg are for\n"
+           "a single run.\n");
+    text += '\n';
+    text +=
+        tr("  --csv               print CSV instead of text, for one run too: a header,\n"
+           "                      then a row per run (start, target, objectif, detection,\n"
+           "                      ordering, max_attempts, avance, recule, indice_max,\n"
+           "                      stopped, seconds, closed)\n"
+           "  --heatmap FILE      draw an SVG heat map: a board for each target and option\n"
+           "                      set, each square coloured by the forward attempts of the\n"
+           "                      run from it on one logarithmic scale, hatched when the\n"
+           "                      run was stopped; with - it goes to standard output and\n"
+           "                      the table to standard error\n");
+    return text;
+}
+}  // namespace
 
 std::string usage() {
     // One message per paragraph, so that a translation keeps the layout.
@@ -206,6 +323,10 @@ std::string usage() {
         tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
            "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
            "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
+           "       parcours-cli [--start all|SQUARE,...] [--target TEXT,...]\n"
+           "                    [--detection on|off|both] [--ordering on|off|both]\n"
+           "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
+           "                    [--heatmap FILE] [--quiet]\n"
            "       parcours-cli --open FILE [--svg FILE [--gradient]] [--json]\n");
     text += '\n';
     text +=
@@ -246,6 +367,8 @@ std::string usage() {
            "                      standard error when that is a terminal (forward\n"
            "                      attempts, attempts per second, elapsed time, threads)\n"
            "  --help, --version   this text, the version\n");
+    text += '\n';
+    text += survey_usage();
     text += '\n';
     text +=
         tr("FILE may be - for standard input (--open, which refuses a terminal) or\n"

@@ -17,10 +17,20 @@ namespace pdc::cli {
 inline constexpr const char* kStdStream = "-";
 
 struct Options {
+    // The run of a call that makes one: the first of each list below.
     int start = 0;  // square number 0..63
     std::string target = "55";
     bool detection = true;
     bool ordering = true;
+    // A survey (cli/survey.h) makes a run for every start square of --start
+    // ("all" or a list), every text of --target (a list), and each setting
+    // of --detection and --ordering ("both": off, then on).
+    std::vector<int> starts{0};
+    std::vector<std::string> targets{"55"};
+    std::vector<bool> detections{true};
+    std::vector<bool> orderings{true};
+    bool csv = false;
+    std::optional<std::string> heatmap;
     std::optional<std::int64_t> max_attempts;
     std::optional<unsigned> threads;  // none: default_search_threads()
     bool json = false;
@@ -40,7 +50,7 @@ enum class UsageFault : std::uint8_t {
     TakesNoValue,        // option: a switch given "=value"
     NeedsValue,          // option: the last argument, with nothing after it
     BadSquare,           // option, value
-    BadSwitch,           // option, value: neither on nor off
+    BadSwitch,           // option, value: neither on, off nor both
     BadAttempts,         // option, value
     BadThreads,          // option, value
     EmptyFileName,       // option
@@ -51,6 +61,9 @@ enum class UsageFault : std::uint8_t {
     GradientWithoutSvg,  //
     BothOnStdout,        // option, other: two outputs on standard output
     InputIsTerminal,     // "--open -" while standard input is a terminal
+    EmptyListItem,       // option, value: a list with an empty item ("40,,64")
+    SingleRunOnly,       // option, other: --save or --svg with what makes a survey
+    OpenWithSurvey,      // option: what makes several runs, given with --open
 };
 
 struct UsageError {
@@ -67,6 +80,11 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args);
 
 // "a1".."h8" in either case, or a number 0..63.
 std::optional<int> parse_square(const std::string& text);
+// "all" (a1 to h8 in square order), or squares as parse_square reads them
+// separated by commas, kept in the order given.
+std::optional<std::vector<int>> parse_squares(const std::string& text);
+// The items of a comma-separated list, in order; "" is one empty item.
+std::vector<std::string> split_list(const std::string& text);
 std::string square_name(int n);
 
 // The largest attempt limit: counts are 64-bit floats, exact up to 2^53.

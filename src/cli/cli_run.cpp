@@ -17,6 +17,7 @@
 #include "cli/report.h"
 #include "cli/run_form.h"
 #include "cli/session.h"
+#include "cli/survey.h"
 #include "cli/version.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
@@ -142,6 +143,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (const char* threads = std::getenv("PARCOURS_THREADS");
         threads && !o.threads && !thread_count::threads_from_env(threads))
         err << "parcours-cli: " << threads_variable_message(threads) << '\n';
+    if (is_survey(o)) return run_survey(o, out, err, console);
     return search_and_report(o, out, err, console);
 }
 

@@ -274,10 +274,10 @@ std::string usage_message(const UsageError& e) {
             what = format(tr("option '%1$s' needs a value"), {option});
             break;
         case UsageFault::BadSquare:
-            what = bad(N_("a1 to h8, or 0 to 63"));
+            what = bad(N_("a1 to h8, 0 to 63, all, or a list such as a1,c2,h8"));
             break;
         case UsageFault::BadSwitch:
-            what = bad(N_("on or off"));
+            what = bad(N_("on, off or both"));
             break;
         case UsageFault::BadAttempts:
             what = format(tr("bad %1$s '%2$s' (a whole number from 0 to %3$s, such as "
@@ -317,6 +317,18 @@ std::string usage_message(const UsageError& e) {
             what =
                 tr("--open - reads a tour file from standard input, which is a terminal: "
                    "name the file, or send it through a pipe");
+            break;
+        case UsageFault::EmptyListItem:
+            what = bad(N_("an item of the list is empty"));
+            break;
+        case UsageFault::SingleRunOnly:
+            what = format(tr("%1$s is for a single run and cannot be combined with %2$s"),
+                          {option, shown_text(e.other, kShownValueBytes)});
+            break;
+        case UsageFault::OpenWithSurvey:
+            what = format(tr("--open replays one tour file and cannot be combined with %1$s, "
+                             "which makes several runs"),
+                          {shown_text(e.option, kShownValueBytes)});
             break;
     }
     return what + tr("; see 'parcours-cli --help'");

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "cli/messages.h"
 
@@ -43,9 +44,14 @@ ProgressLine::ProgressLine(std::ostream& out, unsigned threads, double start)
 
 void ProgressLine::tick(std::uint64_t avance, double now) {
     if (!throttle_.due(now)) return;
-    out_ << '\r' << progress_text(avance, now - start_, threads_) << kEraseToEnd;
+    out_ << '\r' << lead_ << progress_text(avance, now - start_, threads_) << kEraseToEnd;
     out_.flush();
     drawn_ = true;
+}
+
+void ProgressLine::next_run(std::string lead, double start) {
+    lead_ = std::move(lead);
+    start_ = start;
 }
 
 void ProgressLine::clear() {

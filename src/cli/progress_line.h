@@ -43,6 +43,9 @@ public:
 
     // A time tick of the run after avance forward attempts, at clock time now.
     void tick(std::uint64_t avance, double now);
+    // For the runs of a survey: the next run begins at clock time start, and
+    // its figures are drawn after lead ("3 of 256 runs done; ").
+    void next_run(std::string lead, double start);
     // Erases the line, if one was drawn, and leaves the cursor at its start.
     void clear();
 
@@ -50,6 +53,7 @@ private:
     std::ostream& out_;
     unsigned threads_;
     double start_;
+    std::string lead_;
     Throttle throttle_;
     bool drawn_ = false;  // a line is on the terminal now
 };

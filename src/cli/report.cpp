@@ -216,7 +216,7 @@ void write_board(JsonObject& o, const std::array<int, 64>& board) {
 
 }  // namespace
 
-void write_run_json(std::ostream& out, const Report& r) {
+void write_run_json(std::ostream& out, const Report& r, std::optional<std::int64_t> max_attempts) {
     JsonObject o(out);
     o.text("version", kVersion);
     o.text("start", square_name(r.start));
@@ -224,6 +224,7 @@ void write_run_json(std::ostream& out, const Report& r) {
     o.text("objectif", r.objectif);
     o.boolean("detection", r.detection);
     o.boolean("ordering", r.ordering);
+    if (max_attempts) o.integer("max_attempts", *max_attempts);
     write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, r.days);
     o.integer("indice_max", r.indice_max);
     o.boolean("stopped", r.stopped);

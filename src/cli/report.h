@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -60,8 +61,10 @@ void write_tour_text(std::ostream& out, const TourReport& r);
 // One JSON object on one line. The keys that mean the same in both are
 // spelled the same: version, target, objectif, avance, recule, temps,
 // seconds, board, path, closed; a run adds start, detection, ordering,
-// indice_max and stopped.
-void write_run_json(std::ostream& out, const Report& r);
+// indice_max and stopped. A line of a survey adds max_attempts, after
+// ordering, when a limit was set.
+void write_run_json(std::ostream& out, const Report& r,
+                    std::optional<std::int64_t> max_attempts = std::nullopt);
 void write_tour_json(std::ostream& out, const TourReport& r);
 
 // A JSON string literal for any bytes, always valid JSON and always UTF-8:

@@ -11,7 +11,7 @@
 namespace pdc::cli {
 
 std::ostream& Session::report_stream() const {
-    const bool taken = o_.save == kStdStream || o_.svg == kStdStream;
+    const bool taken = o_.save == kStdStream || o_.svg == kStdStream || o_.heatmap == kStdStream;
     return taken ? err_ : out_;
 }
 

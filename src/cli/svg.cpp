@@ -46,8 +46,13 @@ std::string colour(Colour c) {
     return buf;
 }
 
-// Captions are step numbers; anything else is escaped all the same.
-std::string escaped(const std::string& s) {
+std::string num(int v) {
+    return std::to_string(v);
+}
+
+}  // namespace
+
+std::string xml_escaped(std::string_view s) {
     std::string o;
     for (char c : s) {
         switch (c) {
@@ -60,18 +65,15 @@ std::string escaped(const std::string& s) {
             case '>':
                 o += "&gt;";
                 break;
+            case '"':
+                o += "&quot;";
+                break;
             default:
                 o += c;
         }
     }
     return o;
 }
-
-std::string num(int v) {
-    return std::to_string(v);
-}
-
-}  // namespace
 
 std::string svg_of(const Picture& p) {
     std::string s;
@@ -114,7 +116,7 @@ std::string svg_of(const Picture& p) {
         if (sq.caption.empty()) continue;
         s += "<text x=\"" + num(square_x(n) + kSquare / 2) + "\" y=\"" +
              num(square_y(n) + kSquare / 2) + "\" fill=\"" + colour(sq.fore) + "\">" +
-             escaped(sq.caption) + "</text>\n";
+             xml_escaped(sq.caption) + "</text>\n";
     }
     s += "</g>\n";
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/form_ops.h"
@@ -25,5 +26,9 @@ struct Picture {
 };
 
 std::string svg_of(const Picture& p);
+
+// Text as XML character data or an attribute value: &, <, > and " escaped.
+// Captions are step numbers; anything else is escaped all the same.
+std::string xml_escaped(std::string_view s);
 
 }  // namespace pdc::cli
