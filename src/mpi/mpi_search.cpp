@@ -21,6 +21,8 @@ namespace {
 // Subtrees each rank holds at once: the one it works and the next, so that
 // it never waits for rank 0 between two.
 constexpr unsigned kRoomPerRank = 2;
+// Attempts a rank makes alone in a subtree before its threads join in.
+constexpr std::uint64_t kJobAloneFor = 4096;
 // How long rank 0 sleeps when nothing came and nothing is to be done.
 constexpr std::chrono::microseconds kIdle{200};
 
@@ -225,7 +227,9 @@ plain::Stop MpiSearch::run_as(plain::Walk& w, Progress& progress, int target,
     params->numbered = numbered ? 1 : 0;
     params->split_depth = sharing.split_depth;
     params->detect_split_depth = sharing.detect_split_depth;
-    params->alone_for = sharing.alone_for;
+    // A subtree handed to a rank is long, most of the time: its threads join
+    // in at once.
+    params->alone_for = kJobAloneFor;
     if constexpr (Rows::kNumbered) params->rows = rows;
     for (int r = 1; r < cluster_.size(); ++r) cluster_.send(*params, r, kBegin);
     local_->begin(*params);
