@@ -31,15 +31,17 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli_call.h"
+#include "cli_child.h"
 #include "tourfile/json_check.h"
 #include "tourfile/tour_fixture.h"
 
-using pdc::cli::run;
-using tour_test::JsonCheck;
-
 using cli_test::call;
+using cli_test::Child;
+using cli_test::long_run;
 using cli_test::Outcome;
 using cli_test::without_time;
+using pdc::cli::run;
+using tour_test::JsonCheck;
 
 namespace {
 // Runs a shell command line and returns its status and what it wrote to the
@@ -255,6 +257,19 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--json", "--save", "-"}, "--save -"},
         {{"--svg", "-", "--json"}, "--svg -"},
         {{"--save", "-", "--svg", "-"}, "--svg -"},
+        // Checkpoints: a period in whole seconds, a file that is a file, and
+        // a resumed run that takes its options from its checkpoint.
+        {{"--checkpoint", "c", "--checkpoint-every", "0"}, "0"},
+        {{"--checkpoint", "c", "--checkpoint-every", "1.5"}, "1.5"},
+        {{"--checkpoint", "c", "--checkpoint-every", "31536001"}, "31536001"},
+        {{"--checkpoint-every", "5"}, "--checkpoint-every"},
+        {{"--checkpoint", "-"}, "--checkpoint"},
+        {{"--resume", ""}, "--resume"},
+        {{"--resume", "c", "--start", "b1"}, "--start"},
+        {{"--resume", "c", "--target=40"}, "--target"},
+        {{"--resume", "c", "--checkpoint", "d"}, "--checkpoint"},
+        {{"--open", "t.pcv", "--checkpoint", "c"}, "--checkpoint"},
+        {{"--open", "t.pcv", "--resume", "c"}, "--resume"},
     };
     for (const Case& c : cases) {
         const Outcome o = call(c.args);
@@ -297,7 +312,7 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
         EXPECT_TRUE(found) << help.substr(at, end - at);
     }
     EXPECT_GE(options, 12);
-    for (const char* status : {"0", "1", "2", "3", "130"})
+    for (const char* status : {"0", "1", "2", "3", "129", "130", "143"})
         EXPECT_NE(man.find(std::string(".TP\n.B ") + status + "\n"), std::string::npos) << status;
 }
 
@@ -359,28 +374,38 @@ TEST(CliProcess, MessagesFollowTheLocaleAndJsonDoesNot) {
     EXPECT_EQ(without_time(shell(french + run).out), without_time(shell(c + run).out));
 }
 
-TEST(CliProgress, TheLineTellsAttemptsRateTimeAndThreads) {
+TEST(CliProgress, TheLineTellsAttemptsRateTimeAndThreadsInTheWidthThereIs) {
     using pdc::cli::progress_text;
     struct Case {
-        std::uint64_t avance;
-        double seconds;
-        unsigned threads;
+        pdc::cli::ProgressFigures figures;
+        std::size_t columns;
         const char* text;
     };
+    const pdc::cli::ProgressFigures one{8000, 16000, 0.5, 1};
+    const pdc::cli::ProgressFigures big{3000000000, 805261, 3725.5, 15};
     const Case cases[] = {
-        {8000, 0.5, 1, "8000 forward attempts, 16000/s, 00:00:00 elapsed, 1 thread"},
-        {3000000000, 3725.5, 15,
-         "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
-        {8000, 0, 2, "8000 forward attempts, 0/s, 00:00:00 elapsed, 2 threads"},
+        {one, 80, "8000 forward attempts, 16000/s, 00:00:00 elapsed, 1 thread"},
+        {big, 0, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
+        {{8000, 0, 0, 2}, 200, "8000 forward attempts, 0/s, 00:00:00 elapsed, 2 threads"},
+        // Shorter forms as the terminal narrows, never its last column.
+        {big, 68, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
+        {big, 67, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed"},
+        {big, 40, "3000000000 attempts, 805261/s, 01:02:05"},
+        {big, 39, "3000000000, 805261/s, 01:02:05"},
+        {big, 20, "3000000000"},
+        {big, 8, "3000000"},
+        {big, 1, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(progress_text(c.avance, c.seconds, c.threads), c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(progress_text(c.figures, c.columns), c.text) << c.columns << " columns";
     EXPECT_EQ(pdc::cli::elapsed_text(59.99), "00:00:59");
     EXPECT_EQ(pdc::cli::elapsed_text(360000), "100:00:00");
+    EXPECT_EQ(pdc::cli::elapsed_text(1e300), "5124095576030431:00:15") << "the largest count";
 }
 
 TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     std::ostringstream out;
-    pdc::cli::ProgressLine line(out, 4, 10.0);
+    pdc::cli::ProgressLine line(out, 4, 10.0, 0);
     // Ticks come far more often than the line may be redrawn: only those a
     // quarter of a second after the last drawing go through, the first a
     // quarter of a second after the start.
@@ -399,10 +424,21 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
 
     // A run shorter than the interval draws nothing and erases nothing.
     std::ostringstream quiet;
-    pdc::cli::ProgressLine brief(quiet, 1, 0.0);
+    pdc::cli::ProgressLine brief(quiet, 1, 0.0, 0);
     brief.tick(8000, 0.2);
     brief.clear();
     EXPECT_EQ(quiet.str(), "");
+
+    // A resumed run counts the time of the pieces before and its attempts,
+    // and the rate of this piece; a resize takes effect at the next drawing.
+    std::ostringstream resumed;
+    pdc::cli::ProgressLine going_on(resumed, 2, 0.0, 80, 1000000, 7200);
+    going_on.tick(1100000, 1.0);
+    going_on.set_columns(30);
+    going_on.tick(1200000, 2.0);
+    EXPECT_EQ(resumed.str(),
+              "\r1100000 forward attempts, 100000/s, 02:00:01 elapsed, 2 threads\033[K"
+              "\r1200000, 100000/s, 02:00:02\033[K");
 }
 
 TEST(Cli, AnInterruptedRunReportsWhatItReached) {
@@ -449,121 +485,6 @@ TEST(Cli, AnInterruptedRunReportsWhatItReached) {
     const Outcome done = call({"--start", "h8", "--target", "30"});
     EXPECT_EQ(done.out.find("stopped"), std::string::npos);
 }
-
-namespace {
-// The built binary started in the background: standard output to a pipe,
-// standard error to a pipe or to a pseudo-terminal, standard input empty.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, bool error_on_terminal) {
-        int out[2] = {-1, -1};
-        int err[2] = {-1, -1};
-        std::string terminal;
-        if (pipe(out) != 0) return;
-        if (error_on_terminal) {
-            err[0] = posix_openpt(O_RDWR | O_NOCTTY);
-            if (err[0] < 0 || grantpt(err[0]) != 0 || unlockpt(err[0]) != 0) return;
-            terminal = ptsname(err[0]);
-        } else if (pipe(err) != 0) {
-            return;
-        }
-        std::vector<std::string> words = {PARCOURS_CLI_PATH};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only calls that are safe after a fork, up to the exec.
-            const int in = open("/dev/null", O_RDONLY);
-            const int error =
-                error_on_terminal ? open(terminal.c_str(), O_RDWR | O_NOCTTY) : err[1];
-            if (in < 0 || error < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(error, 2) < 0)
-                _exit(127);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        if (err[1] >= 0) close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (const int fd : {out_, err_})
-            if (fd >= 0) close(fd);
-    }
-
-    bool started() const { return pid_ > 0 && out_ >= 0 && err_ >= 0; }
-    void signal(int sig) const { kill(pid_, sig); }
-
-    // Reads standard error until it holds text (true) or the time is out.
-    bool wait_for_error(const std::string& text, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (err_text_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until || !read_some(err_, err_text_, 100))
-                return false;
-        }
-        return true;
-    }
-    // Waits for the end (killing the child after the limit) and reads all it
-    // wrote; the exit status, or -1 when it did not exit by itself.
-    int finish(std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        int raw = 0;
-        while (waitpid(pid_, &raw, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &raw, 0);
-                break;
-            }
-            read_some(err_, err_text_, 20);
-        }
-        reaped_ = true;
-        // What is left in the pipes, up to their ends.
-        for (const auto& [fd, text] :
-             {std::pair<int, std::string*>{out_, &out_text_}, {err_, &err_text_}})
-            while (read_some(fd, *text, 100) && std::chrono::steady_clock::now() < until) {
-            }
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    const std::string& out() const { return out_text_; }
-    const std::string& err() const { return err_text_; }
-
-private:
-    // Appends what fd holds within ms milliseconds; false once it is at its end.
-    static bool read_some(int fd, std::string& to, int ms) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return true;  // nothing yet
-        std::array<char, 4096> buf{};
-        const ssize_t got = read(fd, buf.data(), buf.size());
-        if (got <= 0) return false;  // a terminal whose other side closed says EIO
-        to.append(buf.data(), static_cast<std::size_t>(got));
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-    bool reaped_ = false;
-    std::string out_text_, err_text_;
-};
-
-// A plain run from h8 to 64: it goes on for minutes.
-const std::vector<std::string> kLongRun = {"--start",     "h8",  "--target",   "64",
-                                           "--detection", "off", "--ordering", "off"};
-
-std::vector<std::string> long_run(std::initializer_list<std::string> extra) {
-    std::vector<std::string> args = kLongRun;
-    args.insert(args.end(), extra);
-    return args;
-}
-}  // namespace
 
 TEST(CliProcess, CtrlCEndsARunWithWhatItReachedAndStatus130) {
     Child child(long_run({"--json"}), false);

@@ -11,6 +11,7 @@
 
 #include "cli/cli_run.h"
 #include "cli/fd_stream.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
 
 namespace {
@@ -43,10 +44,14 @@ int main(int argc, char** argv) {
     std::ostream err(&err_buf);
     err.setf(std::ios::unitbuf);  // messages go out as they are written
     std::vector<std::string> args(argv + 1, argv + argc);
+    // A file written past the size limit fails with its cause, and its
+    // temporary file goes, instead of the process ending on SIGXFSZ.
+    pdc::cli::ignore_file_size_signal();
     pdc::cli::Console console;
     console.terminal = isatty(STDERR_FILENO) == 1;
+    console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
     console.input_terminal = isatty(STDIN_FILENO) == 1;
-    console.catch_sigint = true;
+    console.catch_signals = true;
     const int status = pdc::cli::run(args, in, out, err, console);
     out.flush();
     err.flush();

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "cli/checkpoint_options.h"
 #include "cli/messages.h"
 #include "form/convert.h"
 #include "search/thread_count.h"
@@ -118,6 +119,8 @@ std::optional<std::vector<bool>> parse_switch(const std::string& v) {
     return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<std::int64_t> parse_count(const std::string& v) {
     if (v.empty() || v.size() > 18) return std::nullopt;
     std::int64_t value = 0;
@@ -128,11 +131,13 @@ std::optional<std::int64_t> parse_count(const std::string& v) {
     return value;
 }
 
+namespace {
+
 bool takes_value(const std::string& option) {
     for (const char* o : {"--start", "--target", "--detection", "--ordering", "--max-attempts",
                           "--threads", "--save", "--open", "--svg", "--heatmap"})
         if (option == o) return true;
-    return false;
+    return is_checkpoint_option(option);
 }
 
 // Where the file name of --save, --open, --svg or --heatmap goes.
@@ -173,6 +178,10 @@ std::optional<UsageError> survey_clash(const Options& o, const std::string& seve
                                                      : "";
     if (!survey.empty() && (o.save || o.svg))
         return UsageError{UsageFault::SingleRunOnly, o.save ? "--save" : "--svg", {}, survey};
+    // A checkpoint keeps one run.
+    if (!survey.empty() && (o.checkpoint || o.resume))
+        return UsageError{
+            UsageFault::SingleRunOnly, o.checkpoint ? "--checkpoint" : "--resume", {}, survey};
     if (o.open && !several_runs.empty())
         return UsageError{UsageFault::OpenWithSurvey, several_runs, {}, {}};
     return std::nullopt;
@@ -204,6 +213,7 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
                 arg = arg.substr(0, eq);
             }
         }
+        o.given.push_back(arg);
         if (!takes_value(arg)) {
             if (inline_value) return bad(UsageFault::TakesNoValue, arg);
             if (arg == "--json")
@@ -256,6 +266,8 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
             if (!n || *n < 1 || *n > thread_count::kMaxThreads)
                 return bad(UsageFault::BadThreads, arg, value);
             o.threads = static_cast<unsigned>(*n);
+        } else if (is_checkpoint_option(arg)) {
+            if (auto fault = take_checkpoint_option(o, arg, value)) return fail(std::move(*fault));
         } else {
             if (value.empty()) return bad(UsageFault::EmptyFileName, arg);
             file_option(o, arg) = value;
@@ -276,6 +288,7 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
     if (const auto clash = survey_clash(o, several_runs)) return fail(*clash);
     if (o.open && o.save) return bad(UsageFault::OpenWithSave);
     if (o.open && !search_option.empty()) return bad(UsageFault::OpenWithSearch, search_option);
+    if (auto fault = checkpoint_options_fault(o)) return fail(std::move(*fault));
     if (o.gradient && !o.svg) return bad(UsageFault::GradientWithoutSvg);
     // Standard output carries one thing at a time.
     if (to_stdout(o.save) && to_stdout(o.svg))
@@ -323,6 +336,10 @@ std::string usage() {
         tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
            "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
            "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
+           "                    [--checkpoint FILE [--checkpoint-every SECONDS]]\n"
+           "       parcours-cli --resume FILE [--max-attempts N] [--threads N]\n"
+           "                    [--checkpoint-every SECONDS] [--save FILE]\n"
+           "                    [--svg FILE [--gradient]] [--json] [--quiet]\n"
            "       parcours-cli [--start all|SQUARE,...] [--target TEXT,...]\n"
            "                    [--detection on|off|both] [--ordering on|off|both]\n"
            "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
@@ -356,13 +373,25 @@ std::string usage() {
            "  --gradient          colour the squares of the picture with the replay's\n"
            "                      gradient\n");
     text +=
+        tr("  --checkpoint FILE   keep the state of the run in FILE, replaced at once:\n"
+           "                      every --checkpoint-every SECONDS (a whole number,\n"
+           "                      default 60), when a signal stops the run, and at its\n"
+           "                      end, whatever ended it\n"
+           "  --resume FILE       go on with the run kept in FILE and keep checkpointing\n"
+           "                      to it; its start, target and search options come from\n"
+           "                      the file; --max-attempts (to raise or lower the limit),\n"
+           "                      --threads, --checkpoint-every and the outputs may be\n"
+           "                      given again; it ends with the report of the run made\n"
+           "                      at once\n");
+    text +=
         tr("  --json              print one JSON object instead of text; a run and --open\n"
            "                      share the keys version, target, objectif, avance, recule,\n"
-           "                      temps, seconds (the elapsed time in seconds), board (64\n"
-           "                      step numbers, a1 first, 0 off the path), path (squares in\n"
-           "                      step order) and closed; a run adds start, detection,\n"
-           "                      ordering, indice_max and stopped (true when\n"
-           "                      --max-attempts or a Ctrl-C ended the run)\n"
+           "                      temps, seconds (the elapsed time in seconds; for a run,\n"
+           "                      on a steady clock, over every piece of a resumed run),\n"
+           "                      board (64 step numbers, a1 first, 0 off the path), path\n"
+           "                      (squares in step order) and closed; a run adds start,\n"
+           "                      detection, ordering, indice_max and stopped (true when\n"
+           "                      --max-attempts or a signal ended the run)\n"
            "  --quiet             no progress line: a run otherwise redraws one on\n"
            "                      standard error when that is a terminal (forward\n"
            "                      attempts, attempts per second, elapsed time, threads)\n"
@@ -373,14 +402,21 @@ std::string usage() {
     text +=
         tr("FILE may be - for standard input (--open, which refuses a terminal) or\n"
            "standard output (--save, --svg); with --save - or --svg - the text report\n"
-           "goes to standard error. -- ends the options.\n");
+           "goes to standard error. Two outputs that name one file, or an output that\n"
+           "names the file --open or --resume reads, are refused. -- ends the options.\n");
     text += '\n';
     text +=
         tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"
            "when the run was stopped by --max-attempts), 2 bad usage, 3 stopped by\n"
-           "--max-attempts, 130 interrupted by Ctrl-C (SIGINT): the run stops at its next\n"
-           "time tick and what it reached is printed and saved as asked; a second Ctrl-C\n"
-           "ends the command at once.\n");
+           "--max-attempts, 129 stopped by SIGHUP, 130 by Ctrl-C (SIGINT), 143 by\n"
+           "SIGTERM: the run stops at its next time tick and what it reached is printed,\n"
+           "checkpointed and saved as asked. Signals that come together count as one; one\n"
+           "given a second or more after the first ends the command at once.\n");
+    text += '\n';
+    text +=
+        tr("parcours-mpi, started by mpirun, takes the same options and shares a long run\n"
+           "over the ranks of the MPI job, each with all its processors unless --threads\n"
+           "is given; it reports as parcours-cli does, and their checkpoints are the same.\n");
     return text;
 }
 

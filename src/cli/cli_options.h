@@ -41,7 +41,19 @@ struct Options {
     std::optional<std::string> svg;
     bool gradient = false;
     bool quiet = false;  // no progress line, even on a terminal
+    // The run's state kept in a file (--checkpoint), how often in seconds
+    // (--checkpoint-every), or a run gone on with from one (--resume).
+    std::optional<std::string> checkpoint;
+    std::optional<std::int64_t> checkpoint_every;
+    std::optional<std::string> resume;
+    // Every option given, in order, by its name.
+    std::vector<std::string> given;
 };
+
+// How often a checkpoint is written when --checkpoint-every is not given,
+// and the longest period it takes, in seconds.
+inline constexpr std::int64_t kDefaultCheckpointEvery = 60;
+inline constexpr std::int64_t kMaxCheckpointEvery = 31'536'000;  // a year
 
 // What is wrong with a command line; usage_message (cli/messages.h) words it.
 enum class UsageFault : std::uint8_t {
@@ -64,6 +76,12 @@ enum class UsageFault : std::uint8_t {
     EmptyListItem,       // option, value: a list with an empty item ("40,,64")
     SingleRunOnly,       // option, other: --save or --svg with what makes a survey
     OpenWithSurvey,      // option: what makes several runs, given with --open
+    BadCheckpointEvery,  // option, value
+    CheckpointOnStream,  // option: "-" for --checkpoint or --resume
+    EveryWithoutFile,    // --checkpoint-every without --checkpoint or --resume
+    ResumeWith,          // option: one the checkpoint decides, given with --resume
+    SameOutputFile,      // option, other, value (the file): two outputs write one file
+    OutputOverInput,     // option (the output), other (the input), value (the file)
 };
 
 struct UsageError {
@@ -92,6 +110,9 @@ inline constexpr std::int64_t kMaxAttemptLimit = std::int64_t{1} << 53;
 // A whole number 0..kMaxAttemptLimit written in digits ("50000000000") or
 // with a decimal exponent ("5e10", "1.5e3"); anything else gives nothing.
 std::optional<std::int64_t> parse_attempts(const std::string& text);
+
+// A whole number in at most 18 digits, nothing else.
+std::optional<std::int64_t> parse_count(const std::string& text);
 
 std::string usage();
 

@@ -9,15 +9,20 @@
 #include <sstream>
 #include <utility>
 
+#include "checkpoint/checkpoint.h"
+#include "cli/checkpoint_file.h"
 #include "cli/cli_options.h"
 #include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
+#include "cli/resume.h"
 #include "cli/run_form.h"
+#include "cli/same_file.h"
 #include "cli/session.h"
 #include "cli/survey.h"
+#include "cli/terminal.h"
 #include "cli/version.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
@@ -29,28 +34,108 @@ namespace pdc::cli {
 
 namespace {
 
-// The run of a single call, with its progress line.
-Report search(const Options& o, RunForm& runner, std::ostream* progress,
-              const std::atomic<bool>* interrupt) {
-    std::optional<ProgressLine> line;
-    if (progress) line.emplace(*progress, runner.threads(), clock_seconds());
-    const Report rep = runner.run({o.start, o.target, o.detection, o.ordering, o.max_attempts},
-                                  {line ? &*line : nullptr, interrupt});
-    if (line) line->clear();
-    return rep;
+bool interrupted(const Watch& w) {
+    return w.interrupt != nullptr && w.interrupt->load(std::memory_order_relaxed);
 }
 
-int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
-                      const Console& console) {
+// How the pieces of a run went.
+struct Pieces {
+    double seconds = 0;              // the time of all of them, the pieces before included
+    bool given_up = false;           // the first checkpoint could not be written
+    bool checkpoint_failed = false;  // the last checkpoint could not be written
+};
+
+// Runs the search on the form, set up, to its end, from its start or from a
+// checkpoint, kept in its checkpoint: each piece of the run ends with a
+// checkpoint, and the run goes on after one it was stopped for.
+Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, const Watch& watch,
+                     std::ostream& err) {
+    HeadlessForm& form = runner.form();
+    FormLogic& m = form.engine;
+    const double started = runner.now();
+    const double before = from ? from->seconds : 0;
+    CheckpointKeeper keeper(
+        *o.checkpoint, static_cast<double>(o.checkpoint_every.value_or(kDefaultCheckpointEvery)),
+        started);
+    bool paused = false;  // the piece was stopped for its checkpoint
+    m.keep_going = [&](std::uint64_t) {
+        paused = keeper.due(runner.now());
+        return !paused;
+    };
+    runner.attach(watch);
+    if (from)
+        go_on_from(form, *from);
+    else
+        m.command1_click();
+    Pieces pieces;
+    for (;;) {
+        pieces.seconds = before + (runner.now() - started);
+        const bool goes_on = paused && m.last_run().stopped_by_sink && !interrupted(watch);
+        paused = false;
+        const Checkpoint c = checkpoint_now(form, o, pieces.seconds);
+        const auto written = keeper.write(c, runner.now());
+        pieces.given_up = !written && goes_on && keeper.tries() == 1;
+        if (!written && keeper.new_failure()) {
+            if (watch.line) watch.line->clear();
+            const std::string told = file_error_message(written.error());
+            err << "parcours-cli: "
+                << (pieces.given_up ? checkpoint_given_up_message(told)
+                    : goes_on       ? checkpoint_goes_on_message(told)
+                                    : told)
+                << '\n';
+        }
+        if (pieces.given_up || !goes_on || interrupted(watch)) break;
+        go_on_from(form, c);
+    }
+    pieces.checkpoint_failed = keeper.failing();
+    runner.detach();
+    m.keep_going = nullptr;
+    return pieces;
+}
+
+int search_and_report(const Options& given, std::ostream& out, std::ostream& err,
+                      const Console& console, const StopSignals* signals) {
+    // A resumed run takes its options from its checkpoint.
+    std::optional<Checkpoint> from;
+    Options o = given;
+    if (given.resume) {
+        auto read = read_checkpoint(*given.resume);
+        if (!read) {
+            err << "parcours-cli: " << checkpoint_read_message(read.error()) << '\n';
+            return kExitFile;
+        }
+        from = std::move(read).value();
+        o = resumed_options(given, *from);
+    }
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
-    std::optional<SigintStop> sigint;
-    if (console.catch_sigint) sigint.emplace();
-    const Report rep = search(o, runner, console.terminal && !o.quiet ? &err : nullptr,
-                              sigint ? &sigint->flag() : console.interrupt);
-    // From here on a Ctrl-C ends the command as it would any other.
-    sigint.reset();
+    const RunSpec spec{o.start, o.target, o.detection, o.ordering, o.max_attempts};
+    std::optional<TerminalWidth> width;
+    std::optional<ProgressLine> line;
+    if (console.terminal && !o.quiet) {
+        width.emplace(console.terminal_fd);
+        line.emplace(err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
+                     from ? from->seconds : 0);
+        line->follow(&*width);
+    }
+    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
+                      signals};
+    Report rep;
+    bool checkpoint_failed = false;
+    if (o.checkpoint) {
+        runner.set_up(spec);
+        form.engine.attempt_limit = attempt_limit_of(o, from ? &*from : nullptr);
+        const Pieces pieces = run_in_pieces(o, from ? &*from : nullptr, runner, watch, err);
+        if (line) line->clear();
+        if (pieces.given_up) return kExitFile;
+        checkpoint_failed = pieces.checkpoint_failed;
+        rep = runner.report(spec, pieces.seconds, watch);
+    } else {
+        rep = runner.run(spec, watch);
+        if (line) line->clear();
+    }
     Session session(o, out, err);
+    if (checkpoint_failed) session.failed();
     if (o.json)
         write_run_json(session.report_stream(), rep);
     else
@@ -69,10 +154,10 @@ int search_and_report(const Options& o, std::ostream& out, std::ostream& err,
     if (o.gradient) form.engine.progress_click();
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
-    if (!rep.interrupted) return status;
+    if (rep.signal == 0) return status;
     // Told last, after the report and whatever failed; it decides the status.
-    err << "parcours-cli: " << tr("interrupted: what the run had reached is shown") << '\n';
-    return kExitInterrupted;
+    err << "parcours-cli: " << stopped_message(rep.signal) << '\n';
+    return exit_status_of(rep.signal);
 }
 
 int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -133,18 +218,31 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         err << "parcours-cli: " << file_error_message(written.error()) << '\n';
         return kExitFile;
     }
+    if (const auto fault = same_file_fault(o)) return refuse(*fault);
+    if (o.open && *o.open == kStdStream && console.input_terminal)
+        return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
+    // From here until every output is written, a signal stops the run and
+    // waits for the file being written.
+    std::optional<StopSignals> signals;
+    if (console.catch_signals) signals.emplace();
+    int status = 0;
     if (o.open) {
-        if (*o.open == kStdStream && console.input_terminal)
-            return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
-        return open_tour(o, in, out, err);
+        status = open_tour(o, in, out, err);
+    } else {
+        // The thread count the window would take from the variable: one that
+        // is not a count is ignored there, and said here.
+        if (const char* threads = std::getenv("PARCOURS_THREADS");
+            threads && !o.threads && !thread_count::threads_from_env(threads))
+            err << "parcours-cli: " << threads_variable_message(threads) << '\n';
+        const StopSignals* stop = signals ? &*signals : nullptr;
+        status = is_survey(o) ? run_survey(o, out, err, console, stop)
+                              : search_and_report(o, out, err, console, stop);
     }
-    // The thread count the window would take from the variable: one that is
-    // not a count is ignored there, and said here.
-    if (const char* threads = std::getenv("PARCOURS_THREADS");
-        threads && !o.threads && !thread_count::threads_from_env(threads))
-        err << "parcours-cli: " << threads_variable_message(threads) << '\n';
-    if (is_survey(o)) return run_survey(o, out, err, console);
-    return search_and_report(o, out, err, console);
+    // A signal that came once the run had ended still decides the status.
+    const int late = signals ? signals->signal() : 0;
+    if (late == 0 || status == exit_status_of(late)) return status;
+    err << "parcours-cli: " << late_signal_message(late) << '\n';
+    return exit_status_of(late);
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

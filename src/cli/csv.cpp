@@ -27,7 +27,7 @@ void write_csv_row(std::ostream& out, const Report& r, std::optional<std::int64_
         << boolean(r.detection) << ',' << boolean(r.ordering) << ','
         << (max_attempts ? std::to_string(*max_attempts) : std::string()) << ','
         << to_text(r.avance) << ',' << to_text(r.recule) << ',' << r.indice_max << ','
-        << boolean(r.stopped) << ',' << seconds_json(r.days) << ','
+        << boolean(r.stopped) << ',' << seconds_number_json(r.seconds) << ','
         << boolean(is_closed(path_of(r.board))) << '\n';
 }
 

@@ -128,7 +128,9 @@ std::string tooltip(int square, const HeatSquare& sq) {
     t += to_text(sq.avance) + " forward attempts (avance), " + to_text(sq.recule) +
          " steps back (recule), highest step " + num(sq.indice_max) + ", " + seconds_json(sq.days) +
          " s";
-    if (sq.stopped) t += sq.interrupted ? "; interrupted by Ctrl-C" : "; stopped by --max-attempts";
+    if (sq.stopped)
+        t += (sq.stopped_by == "--max-attempts" ? "; stopped by " : "; interrupted by ") +
+             sq.stopped_by;
     return t;
 }
 

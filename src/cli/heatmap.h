@@ -21,9 +21,9 @@ struct HeatSquare {
     std::uint64_t avance = 0;
     std::uint64_t recule = 0;
     int indice_max = 0;
-    double days = 0;           // the elapsed time, as the run keeps it
-    bool stopped = false;      // --max-attempts or a Ctrl-C ended the run
-    bool interrupted = false;  // a Ctrl-C did
+    double days = 0;         // the elapsed time, as the run keeps it
+    bool stopped = false;    // --max-attempts or a signal ended the run
+    std::string stopped_by;  // what ended it: "--max-attempts", "Ctrl-C", "SIGTERM"...
 };
 
 struct HeatBoard {

@@ -1,31 +1,59 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SigintStop: while it lives, a Ctrl-C (SIGINT) no longer ends the process
-// but raises a flag that the run looks at on its next time tick, so that the
-// command can still report what the run reached. The handler only stores to
-// a lock-free atomic, and the action falls back to the default as the
-// handler starts (SA_RESETHAND): a second Ctrl-C ends the process at once.
-// The action in place before comes back when the guard goes.
+// StopSignals: while it lives, Ctrl-C (SIGINT), SIGTERM and SIGHUP no longer
+// end the process but raise a flag that a run looks at on its next time
+// tick, so that the command can still report, checkpoint and save what the
+// run reached, and finish a file it is writing rather than leave half of it.
+//
+// Signals that come together are one: timeout(1) signals the command and
+// then its process group, a terminal's Ctrl-C reaches every process of the
+// job, so two may arrive within microseconds. Only a signal that comes a
+// second or more after the first ends the process at once, with the
+// signal's own default action (the user insists while the run winds down).
+//
+// A signal the process was started with ignored (SIG_IGN: a background job
+// of a script, the ranks that mpirun shelters) stays ignored. The handler
+// only reads the monotonic clock and stores to lock-free atomics. The
+// actions in place before come back when the guard goes.
 
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 
 namespace pdc::cli {
 
-class SigintStop {
+class StopSignals {
 public:
-    SigintStop();
-    ~SigintStop();
-    SigintStop(const SigintStop&) = delete;
-    SigintStop& operator=(const SigintStop&) = delete;
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
 
-    // True once a SIGINT came while the guard lived.
+    // True once one of the signals came while the guard lived.
     const std::atomic<bool>& flag() const;
+    // The first signal that came (SIGINT, SIGTERM or SIGHUP); 0 while none has.
+    int signal() const;
+
+    // The signals a run stops on, in the order of their numbers.
+    static constexpr std::array<int, 3> kSignals = {SIGHUP, SIGINT, SIGTERM};
+    // How long after the first a signal still counts as the same one.
+    static constexpr long long kSameSignalNanoseconds = 1'000'000'000;
 
 private:
-    struct sigaction previous_ {};
-    bool installed_ = false;
+    std::array<struct sigaction, kSignals.size()> previous_{};
+    std::array<bool, kSignals.size()> installed_{};
 };
+
+// The exit status of a command a signal stopped, as a shell reports it:
+// 129 for SIGHUP, 130 for SIGINT, 143 for SIGTERM.
+constexpr int exit_status_of(int signal) {
+    return 128 + signal;
+}
+
+// The file size limit (SIGXFSZ) no longer ends the process: a write past it
+// fails with EFBIG instead, so that a save can remove its temporary file and
+// say why. For the whole process: main() calls it once.
+void ignore_file_size_signal();
 
 }  // namespace pdc::cli

@@ -2,11 +2,16 @@
 #include "cli/messages.h"
 
 #include <libintl.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "cli/progress_line.h"
 #include "cli/version.h"
 #include "search/thread_count.h"
 #include "tourfile/tour_file.h"
@@ -330,6 +335,33 @@ std::string usage_message(const UsageError& e) {
                              "which makes several runs"),
                           {shown_text(e.option, kShownValueBytes)});
             break;
+        case UsageFault::BadCheckpointEvery:
+            what = format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
+                          {option, value, std::to_string(kMaxCheckpointEvery)});
+            break;
+        case UsageFault::CheckpointOnStream:
+            what =
+                bad(N_("a file name: a checkpoint is kept in a file, not on a standard "
+                       "stream"));
+            break;
+        case UsageFault::EveryWithoutFile:
+            what =
+                tr("--checkpoint-every only sets how often --checkpoint or --resume writes "
+                   "its file");
+            break;
+        case UsageFault::ResumeWith:
+            what = format(tr("--resume cannot be combined with %1$s: the run goes on as the "
+                             "checkpoint says"),
+                          {option});
+            break;
+        case UsageFault::SameOutputFile:
+            what = format(tr("%1$s and %2$s would both write %3$s"),
+                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
+            break;
+        case UsageFault::OutputOverInput:
+            what = format(tr("%1$s would overwrite %3$s, which %2$s reads"),
+                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
+            break;
     }
     return what + tr("; see 'parcours-cli --help'");
 }
@@ -338,6 +370,146 @@ std::string threads_variable_message(const std::string& text) {
     return format(tr("PARCOURS_THREADS '%1$s' is not a whole number from 1 to %2$s: the default "
                      "is used"),
                   {shown_text(text, kShownValueBytes), std::to_string(thread_count::kMaxThreads)});
+}
+
+namespace {
+// The state a checkpoint holds that no run leaves, by its fault.
+const char* state_message(StateFault f) {
+    switch (f) {
+        case StateFault::None:
+            break;
+        case StateFault::Rows:
+            return N_("the knight's moves are not those of its options");
+        case StateFault::Target:
+            return N_("the target is not 0 to 64");
+        case StateFault::Head:
+            return N_("the head of the path is not a square of the board");
+        case StateFault::FirstSlot:
+            return N_("the next move of the head is not one of its moves");
+        case StateFault::PathFree:
+            return N_("a square of the path is free, or a square off the path is taken");
+        case StateFault::PathStep:
+            return N_("the steps of the path do not go down by one to the start square");
+        case StateFault::PathSlot:
+            return N_("a square of the path does not lead to the next");
+        case StateFault::Counts:
+            return N_("the counts of the dead-end test do not follow the board");
+        case StateFault::CutOff:
+            return N_("a free square is cut off, which the dead-end test never allows");
+    }
+    return N_("no run leaves this state");
+}
+
+// The fields of a checkpoint, by the names its reader gives them.
+std::string field_name(const char* field) {
+    static const struct {
+        const char* field;
+        const char* words;
+    } kFields[] = {
+        {"length", N_("the length of its content")},
+        {"flags", N_("its flags")},
+        {"free", N_("the free mark of a square")},
+        {"text length", N_("the length of the objective")},
+        {"start", N_("the start square")},
+        {"target", N_("the target")},
+        {"head", N_("the head of the path")},
+        {"first slot", N_("the next move of the head")},
+        {"highest step", N_("the highest step")},
+        {"limit", N_("the attempt limit")},
+        {"seconds", N_("the elapsed time")},
+    };
+    for (const auto& f : kFields)
+        if (std::string_view(field) == f.field) return tr(f.words);
+    return shown_text(field, kShownKeyBytes);
+}
+}  // namespace
+
+std::string checkpoint_message(const CheckpointError& e) {
+    using Kind = CheckpointError::Kind;
+    const std::string number = std::to_string(e.number);
+    switch (e.kind) {
+        case Kind::Empty:
+            return tr("the file is empty");
+        case Kind::NotCheckpoint:
+            return tr("not a checkpoint");
+        case Kind::Truncated:
+            return format(trn("the checkpoint is truncated: %1$s byte is there",
+                              "the checkpoint is truncated: %1$s bytes are there", e.number),
+                          {number});
+        case Kind::Version:
+            return format(tr("checkpoint version %1$s is not supported (version %2$s expected)"),
+                          {number, std::to_string(kCheckpointVersion)});
+        case Kind::Damaged:
+            return tr("the checkpoint is damaged: its checksum does not match");
+        case Kind::BadValue:
+            return format(tr("%1$s is out of range (%2$s)"), {field_name(e.field), number});
+        case Kind::TrailingBytes:
+            return format(trn("%1$s byte too many after the checksum",
+                              "%1$s bytes too many after the checksum", e.number),
+                          {number});
+        case Kind::TextNotUtf8:
+            return tr("the objective is not valid UTF-8 text");
+        case Kind::TextTooLong:
+            return tr("the objective is too long for a checkpoint");
+        case Kind::InconsistentState:
+            return format(tr("no run leaves the state it holds: %1$s"),
+                          {tr(state_message(e.state))});
+    }
+    return tr("the content of the file is wrong");
+}
+
+std::string checkpoint_given_up_message(const std::string& failure) {
+    return format(tr("%1$s; the run is given up, as it could not be resumed"), {failure});
+}
+
+std::string checkpoint_goes_on_message(const std::string& failure) {
+    return format(tr("%1$s; the run goes on and tries again at the next checkpoint"), {failure});
+}
+
+std::string signal_name(int signal) {
+    switch (signal) {
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "signal " + std::to_string(signal);
+    }
+}
+
+std::string stopped_message(int signal) {
+    // A Ctrl-C keeps the words it has always had.
+    if (signal == SIGINT) return tr("interrupted: what the run had reached is shown");
+    return format(tr("stopped by %1$s: what the run had reached is shown"), {signal_name(signal)});
+}
+
+std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs) {
+    const std::string run = std::to_string(done);
+    const std::string total = std::to_string(runs);
+    // A Ctrl-C keeps the words it has always had.
+    if (signal == SIGINT)
+        return format(tr("interrupted in run %1$s of %2$s: the runs up to it are shown"),
+                      {run, total});
+    return format(tr("stopped by %1$s in run %2$s of %3$s: the runs up to it are shown"),
+                  {signal_name(signal), run, total});
+}
+
+std::string late_signal_message(int signal) {
+    return format(tr("%1$s came while the results were being written: they were written whole"),
+                  {signal_name(signal)});
+}
+
+std::string days_text(double seconds) {
+    // Worked in floating point: a checkpoint may hold any finite time.
+    const double whole = seconds > 0 ? std::floor(seconds) : 0;
+    const double days = std::floor(whole / 86400);
+    const double rest = std::clamp(whole - days * 86400, 0.0, 86399.0);
+    char count[400];
+    std::snprintf(count, sizeof count, "%.0f", days);
+    const auto n = days < 1e9 ? static_cast<unsigned long>(days) : 1'000'000'000UL;
+    return format(trn("%1$s day %2$s", "%1$s days %2$s", n), {count, elapsed_text(rest)});
 }
 
 }  // namespace pdc::cli

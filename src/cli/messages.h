@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "checkpoint/checkpoint.h"
 #include "cli/cli_options.h"
 #include "tourfile/tour_error.h"
 
@@ -52,5 +53,26 @@ std::string file_error_message(const FileError& e);
 std::string usage_message(const UsageError& e);
 // PARCOURS_THREADS holds text that is not a thread count.
 std::string threads_variable_message(const std::string& text);
+
+// What is wrong with the bytes of a checkpoint.
+std::string checkpoint_message(const CheckpointError& e);
+
+// A checkpoint that could not be written (the file's message given): the
+// first one, which gives the run up; one while the run goes on.
+std::string checkpoint_given_up_message(const std::string& failure);
+std::string checkpoint_goes_on_message(const std::string& failure);
+
+// The name of a signal that stops a run ("SIGTERM").
+std::string signal_name(int signal);
+// A run stopped by that signal: what it reached is shown.
+std::string stopped_message(int signal);
+// A survey stopped by that signal in run `done` of `runs`.
+std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs);
+// A signal that came after the run had ended, while its results were
+// being written: they were written whole.
+std::string late_signal_message(int signal);
+
+// An elapsed time as the text report shows it past a day: "2 days 03:04:05".
+std::string days_text(double seconds);
 
 }  // namespace pdc::cli

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/report.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 
 #include "cli/cli_options.h"
+#include "cli/messages.h"
 #include "cli/version.h"
 #include "form/convert.h"
 #include "tourfile/utf8.h"
@@ -62,9 +65,16 @@ void write_counters_text(std::ostream& out, const std::string& temps, const std:
 
 void write_run_text(std::ostream& out, const Report& r) {
     write_board_text(out, r.captions);
-    write_counters_text(out, r.temps, to_text(r.avance), to_text(r.recule));
+    constexpr double kSecondsPerDay = 86400;
+    write_counters_text(out, r.seconds >= kSecondsPerDay ? days_text(r.seconds) : r.temps,
+                        to_text(r.avance), to_text(r.recule));
     out << "indice max  " << r.indice_max << '\n';
-    if (r.stopped) out << "stopped     " << (r.interrupted ? "Ctrl-C" : "--max-attempts") << '\n';
+    if (r.stopped) out << "stopped     " << stop_cause(r) << '\n';
+}
+
+std::string stop_cause(const Report& r) {
+    if (r.signal == 0) return "--max-attempts";
+    return r.signal == SIGINT ? "Ctrl-C" : signal_name(r.signal);
 }
 
 void write_tour_text(std::ostream& out, const TourReport& r) {
@@ -119,17 +129,20 @@ std::string times(const std::string& digits, unsigned factor) {
 }
 }  // namespace
 
+std::string seconds_number_json(double seconds) {
+    char buf[64];
+    const bool huge = std::fabs(seconds) >= 1e15;
+    const auto r =
+        huge ? std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::scientific)
+             : std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
+    return std::string(buf, r.ptr);
+}
+
 std::string seconds_json(double days) {
     constexpr unsigned kSecondsPerDay = 86400;
     const double seconds = days * kSecondsPerDay;
+    if (std::isfinite(seconds)) return seconds_number_json(seconds);
     char buf[64];
-    if (std::isfinite(seconds)) {
-        const bool huge = std::fabs(seconds) >= 1e15;
-        const auto r =
-            huge ? std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::scientific)
-                 : std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 3);
-        return std::string(buf, r.ptr);
-    }
     // Past the range of a double: the shortest decimal of the days, "d.ddde+X",
     // times 86400 on its digits.
     const auto r =
@@ -197,14 +210,14 @@ std::string path_json(const std::vector<int>& path) {
 }
 
 // The members both objects end with: the figures, the time, the board.
-// The counters already as JSON numbers: a run's exact whole numbers, or the
-// integral digits of a stored 64-bit float.
+// The counters and the seconds already as JSON numbers: a run's exact whole
+// numbers, or the integral digits of a stored 64-bit float.
 void write_figures(JsonObject& o, const std::string& avance, const std::string& recule,
-                   const std::string& temps, double days) {
+                   const std::string& temps, const std::string& seconds) {
     o.raw("avance", avance);
     o.raw("recule", recule);
     o.text("temps", temps);
-    o.raw("seconds", seconds_json(days));
+    o.raw("seconds", seconds);
 }
 
 void write_board(JsonObject& o, const std::array<int, 64>& board) {
@@ -225,7 +238,7 @@ void write_run_json(std::ostream& out, const Report& r, std::optional<std::int64
     o.boolean("detection", r.detection);
     o.boolean("ordering", r.ordering);
     if (max_attempts) o.integer("max_attempts", *max_attempts);
-    write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, r.days);
+    write_figures(o, to_text(r.avance), to_text(r.recule), r.temps, seconds_number_json(r.seconds));
     o.integer("indice_max", r.indice_max);
     o.boolean("stopped", r.stopped);
     write_board(o, r.board);
@@ -236,7 +249,8 @@ void write_tour_json(std::ostream& out, const TourReport& r) {
     o.text("version", kVersion);
     o.integer("target", r.target);
     o.text("objectif", r.objectif);
-    write_figures(o, to_text_double(r.avance), to_text_double(r.recule), r.temps, r.days);
+    write_figures(o, to_text_double(r.avance), to_text_double(r.recule), r.temps,
+                  seconds_json(r.days));
     write_board(o, r.board);
 }
 

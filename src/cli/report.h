@@ -27,10 +27,11 @@ struct Report {
     std::array<int, 64> board{};
     // The square labels as the window shows them at the end.
     std::array<std::string, 64> captions{};
-    std::string objectif;      // the "Objectif" text the run saves
-    double days = 0;           // the elapsed time, in days as the run keeps it
-    bool stopped = false;      // a limit or an interrupt, not the target, ended the run
-    bool interrupted = false;  // a Ctrl-C ended it
+    std::string objectif;  // the "Objectif" text the run saves
+    double days = 0;       // the elapsed time, in days as the run keeps it
+    double seconds = 0;    // the same on a steady clock, over every piece of the run
+    bool stopped = false;  // a limit or a signal, not the target, ended the run
+    int signal = 0;        // the signal that ended it (SIGINT: a Ctrl-C); 0: none
 };
 
 // What the command prints about a tour file.
@@ -54,9 +55,13 @@ std::vector<int> path_of(const std::array<int, 64>& board);
 bool is_closed(const std::vector<int>& path);
 
 // The text reports show the objective with its control characters escaped
-// (escaped_text), so that a file cannot drive the terminal.
+// (escaped_text), so that a file cannot drive the terminal. A run's time
+// shows its days when it has any ("2 days 03:04:05", from its seconds).
 void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions);
 void write_run_text(std::ostream& out, const Report& r);
+// What stopped a run, as the text reports name it: "--max-attempts",
+// "Ctrl-C", "SIGTERM" or "SIGHUP".
+std::string stop_cause(const Report& r);
 void write_tour_text(std::ostream& out, const TourReport& r);
 // One JSON object on one line. The keys that mean the same in both are
 // spelled the same: version, target, objectif, avance, recule, temps,
@@ -79,5 +84,8 @@ std::string json_string(std::string_view s);
 // in exponent form; when days × 86400 passes the range of a double, the exact
 // product of 86400 and the shortest form of the days, in exponent form.
 std::string seconds_json(double days);
+// A finite number of seconds as the member "seconds": three decimals up to
+// 10^15, past that the shortest number that reads back, in exponent form.
+std::string seconds_number_json(double seconds);
 
 }  // namespace pdc::cli

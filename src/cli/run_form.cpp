@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/run_form.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -14,7 +16,8 @@ double clock_seconds() {
     return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient) {
+RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient)
+    : clock_(console.clock ? console.clock : clock_seconds) {
     form_.degrade = gradient ? 1 : 0;
     FormLogic& m = form_.engine;
     // Chosen before the load, so that the threads are started once.
@@ -25,7 +28,7 @@ RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool g
     m.form_load();
 }
 
-Report RunForm::run(const RunSpec& spec, const Watch& watch) {
+void RunForm::set_up(const RunSpec& spec) {
     form_.setCheckValue(CheckBox::EarlyDetection, spec.detection ? 1 : 0);
     form_.setCheckValue(CheckBox::Ordering, spec.ordering ? 1 : 0);
     FormLogic& m = form_.engine;
@@ -34,16 +37,33 @@ Report RunForm::run(const RunSpec& spec, const Watch& watch) {
         m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*spec.max_attempts, 0));
     form_.setText(TextBox::Target, spec.target);
     m.label1_click(static_cast<std::int16_t>(spec.start));
-    if (watch.line)
-        m.on_tick = [line = watch.line](std::uint64_t avance) {
-            line->tick(avance, clock_seconds());
-        };
-    m.interrupt = watch.interrupt;
-    m.command1_click();
-    m.interrupt = nullptr;
-    m.on_tick = nullptr;
-    const RunResult& r = m.last_run();
+}
 
+void RunForm::attach(const Watch& watch) {
+    FormLogic& m = form_.engine;
+    if (watch.line)
+        m.on_tick = [this, line = watch.line](std::uint64_t avance) { line->tick(avance, now()); };
+    m.interrupt = watch.interrupt;
+}
+
+void RunForm::detach() {
+    form_.engine.interrupt = nullptr;
+    form_.engine.on_tick = nullptr;
+}
+
+Report RunForm::run(const RunSpec& spec, const Watch& watch) {
+    set_up(spec);
+    attach(watch);
+    const double started = now();
+    form_.engine.command1_click();
+    const double seconds = now() - started;
+    detach();
+    return report(spec, seconds, watch);
+}
+
+Report RunForm::report(const RunSpec& spec, double seconds, const Watch& watch) const {
+    const FormLogic& m = form_.engine;
+    const RunResult& r = m.last_run();
     Report rep;
     rep.start = spec.start;
     rep.target = r.target;
@@ -57,8 +77,14 @@ Report RunForm::run(const RunSpec& spec, const Watch& watch) {
     rep.temps = time_text(m.state().t_elapsed);
     rep.objectif = m.state().run_stats.objectif;
     rep.days = m.state().t_elapsed;
+    rep.seconds = seconds;
     rep.stopped = r.stopped();
-    rep.interrupted = r.stopped_by_sink;
+    // Only a signal (or the flag that stands for one) stops a run that does
+    // not go on.
+    if (r.stopped_by_sink) {
+        const int signal = watch.signals ? watch.signals->signal() : 0;
+        rep.signal = signal != 0 ? signal : SIGINT;
+    }
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
         rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;

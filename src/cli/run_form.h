@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "cli/cli_run.h"
+#include "cli/interrupt.h"
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "ui/headless_form.h"
@@ -31,9 +33,10 @@ struct RunSpec {
 struct Watch {
     ProgressLine* line = nullptr;  // fed the run's time ticks, if any
     const std::atomic<bool>* interrupt = nullptr;
+    const StopSignals* signals = nullptr;  // what raises interrupt, when signals do
 };
 
-// The steady clock in seconds, for the progress line.
+// The steady clock in seconds, for the elapsed time and the progress line.
 double clock_seconds();
 
 class RunForm {
@@ -47,11 +50,23 @@ public:
     // Makes the run on the form and tells what it gave.
     Report run(const RunSpec& spec, const Watch& watch);
 
+    // The same in its steps, for a run made in pieces (cli/resume.h): the
+    // form set up for the run; the watch in place for its pieces, and
+    // taken away; what the run the form has ended gave, with the time of
+    // all its pieces.
+    void set_up(const RunSpec& spec);
+    void attach(const Watch& watch);
+    void detach();
+    Report report(const RunSpec& spec, double seconds, const Watch& watch) const;
+
     HeadlessForm& form() { return form_; }
     unsigned threads() const { return form_.engine.search_threads(); }
+    // The console's steady clock, in seconds.
+    double now() const { return clock_(); }
 
 private:
     HeadlessForm form_;
+    std::function<double()> clock_;
 };
 
 }  // namespace pdc::cli

@@ -29,6 +29,8 @@ public:
     void write(const std::optional<std::string>& name, const std::string& text);
     // The picture of --svg: the board as the form shows it now.
     void write_picture(const HeadlessForm& form, const std::vector<int>& path);
+    // Something failed and was told already.
+    void failed() { failed_ = true; }
     // The exit status: when_done, unless something could not be written.
     // A report that went to standard error counts as much as one on
     // standard output; its failure cannot be told there, but the status says it.

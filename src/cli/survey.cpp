@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/survey.h"
 
+#include <signal.h>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "cli/progress_line.h"
 #include "cli/report.h"
 #include "cli/session.h"
+#include "cli/terminal.h"
 #include "form/convert.h"
 
 namespace pdc::cli {
@@ -72,7 +75,7 @@ void write_table_header(std::ostream& out) {
 
 void write_table_row(std::ostream& out, const Report& r) {
     auto on_off = [](bool b) { return b ? "on" : "off"; };
-    const char* stopped = !r.stopped ? "" : r.interrupted ? "Ctrl-C" : "--max-attempts";
+    const std::string stopped = r.stopped ? stop_cause(r) : "";
     write_table_line(out, {square_name(r.start), std::to_string(r.target), on_off(r.detection),
                            on_off(r.ordering), to_text(r.avance), to_text(r.recule),
                            std::to_string(r.indice_max), r.temps, stopped});
@@ -123,7 +126,7 @@ public:
         HeatSquare& sq = b.squares[static_cast<std::size_t>(r.start)];
         // A square given twice shows its first run.
         if (sq.run) return;
-        sq = {true, r.avance, r.recule, r.indice_max, r.days, r.stopped, r.interrupted};
+        sq = {true, r.avance, r.recule, r.indice_max, r.days, r.stopped, stop_cause(r)};
         const std::string read = std::to_string(r.target);
         if (run.spec.target == b.target && read != b.target) b.target += " (read as " + read + ')';
     }
@@ -140,14 +143,19 @@ std::string progress_lead(std::size_t done, std::size_t total) {
 
 }  // namespace
 
-int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console) {
+int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console,
+               const StopSignals* signals) {
     const std::vector<SurveyRun> runs = survey_runs(o);
     RunForm runner(o.threads, console, false);
+    std::optional<TerminalWidth> width;
     std::optional<ProgressLine> line;
-    if (console.terminal && !o.quiet) line.emplace(err, runner.threads(), clock_seconds());
-    std::optional<SigintStop> sigint;
-    if (console.catch_sigint) sigint.emplace();
-    const Watch watch{line ? &*line : nullptr, sigint ? &sigint->flag() : console.interrupt};
+    if (console.terminal && !o.quiet) {
+        width.emplace(console.terminal_fd);
+        line.emplace(err, runner.threads(), runner.now());
+        line->follow(&*width);
+    }
+    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
+                      signals};
 
     Session session(o, out, err);
     std::ostream& report = session.report_stream();
@@ -156,33 +164,33 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     std::size_t done = 0;
     bool limited = false;
     bool interrupted = false;
+    int signal = 0;  // the signal that stopped the run under way
     for (const SurveyRun& run : runs) {
-        if (line) line->next_run(progress_lead(done, runs.size()), clock_seconds());
+        if (line) line->next_run(progress_lead(done, runs.size()), runner.now());
         const Report r = runner.run(run.spec, watch);
         ++done;
         // The line is erased before a report goes to the same terminal.
         if (line) line->clear();
         writer.write(r);
         heat.add(run, r);
-        limited = limited || (r.stopped && !r.interrupted);
+        limited = limited || (r.stopped && r.signal == 0);
         // A Ctrl-C that came during a run too short to tick ends the survey
         // after it.
+        if (r.signal != 0) signal = r.signal;
         interrupted =
-            r.interrupted || (watch.interrupt && watch.interrupt->load(std::memory_order_relaxed));
+            r.signal != 0 || (watch.interrupt && watch.interrupt->load(std::memory_order_relaxed));
         // Nothing reads the rest once the report cannot be written.
         if (interrupted || !report) break;
     }
-    // From here on a Ctrl-C ends the command as it would any other.
-    sigint.reset();
     if (o.heatmap) session.write(o.heatmap, heatmap_svg(heat.map()));
     const int status = session.status(limited ? kExitLimit : kExitOk);
     if (!interrupted) return status;
+    // A signal that came during a run too short to tick stops the survey
+    // after it: the first one that came.
+    if (signal == 0) signal = signals && signals->signal() != 0 ? signals->signal() : SIGINT;
     // Told last, after the report and whatever failed; it decides the status.
-    err << "parcours-cli: "
-        << format(tr("interrupted in run %1$s of %2$s: the runs up to it are shown"),
-                  {std::to_string(done), std::to_string(runs.size())})
-        << '\n';
-    return kExitInterrupted;
+    err << "parcours-cli: " << survey_stopped_message(signal, done, runs.size()) << '\n';
+    return exit_status_of(signal);
 }
 
 }  // namespace pdc::cli

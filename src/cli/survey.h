@@ -13,6 +13,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/interrupt.h"
 #include "cli/run_form.h"
 
 namespace pdc::cli {
@@ -30,6 +31,8 @@ std::vector<SurveyRun> survey_runs(const Options& o);
 bool is_survey(const Options& o);
 
 // Makes the runs and writes them; the exit status, as for a single run.
-int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console);
+// signals: what stops the run under way, when the command catches them.
+int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console,
+               const StopSignals* signals);
 
 }  // namespace pdc::cli

@@ -17,6 +17,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "mpi/cluster.h"
 #include "mpi/job_runner.h"
@@ -67,9 +68,14 @@ int main(int argc, char** argv) {
         } else {
             const std::vector<unsigned> ranks =
                 cluster.size() > 1 ? cluster.threads_of_ranks() : std::vector<unsigned>{};
+            // Rank 0 is the command: mpirun passes a Ctrl-C on to it as
+            // SIGTERM, which stops the run (report, checkpoint, files)
+            // before mpirun's SIGKILL a few seconds later.
+            pdc::cli::ignore_file_size_signal();
             pdc::cli::Console console;
             console.terminal = isatty(STDERR_FILENO) == 1;
-            console.catch_sigint = true;
+            console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
+            console.catch_signals = true;
             if (cluster.size() > 1) {
                 console.shared_search = [&](unsigned wanted) {
                     return std::make_unique<pdc::mpi::MpiSearch>(

@@ -1,0 +1,387 @@
+// SPDX-License-Identifier: MIT
+// Runs kept in a checkpoint and gone on with: stopped for each checkpoint,
+// resumed in another call with other threads and limits, killed and resumed,
+// and the time of every piece counted; files that are not a checkpoint to go
+// on from are refused with their cause; outputs that would overwrite each
+// other or their input are refused before anything runs.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checkpoint/checkpoint.h"
+#include "cli/cli_run.h"
+#include "cli_call.h"
+#include "cli_child.h"
+#include "tourfile/cli_locale.h"
+#include "tourfile/json_check.h"
+#include "tourfile/tour_fixture.h"
+
+using cli_test::call;
+using cli_test::Child;
+using cli_test::Outcome;
+using cli_test::without_time;
+using tour_test::Bytes;
+using tour_test::read_bytes;
+using tour_test::TempDir;
+using tour_test::write_bytes;
+
+namespace {
+
+std::vector<std::string> with(std::vector<std::string> args,
+                              std::initializer_list<std::string> extra) {
+    args.insert(args.end(), extra);
+    return args;
+}
+
+// A clock on which every reading is a second after the one before: each
+// time tick of a run finds a checkpoint due.
+pdc::cli::Console every_tick_a_second() {
+    pdc::cli::Console console;
+    console.clock = [t = 0.0]() mutable { return t += 1; };
+    return console;
+}
+
+// A clock on which the run takes exactly `seconds`: the first reading is
+// the start, every later one is that much later.
+pdc::cli::Console taking(double seconds) {
+    pdc::cli::Console console;
+    console.clock = [seconds, first = true]() mutable {
+        const double now = first ? 1000 : 1000 + seconds;
+        first = false;
+        return now;
+    };
+    return console;
+}
+
+pdc::Checkpoint checkpoint_in(const std::string& name) {
+    const Bytes bytes = read_bytes(name);
+    auto c = pdc::decode_checkpoint(bytes);
+    EXPECT_TRUE(c) << name;
+    return c ? *c : pdc::Checkpoint{};
+}
+
+// The tour file of a run with its time, which differs from run to run, made 0.
+Bytes tour_in(const std::string& name) {
+    auto record = pdc::decode_tour_file(read_bytes(name));
+    EXPECT_TRUE(record) << name;
+    if (!record) return {};
+    record->stats.temps = 0;
+    return pdc::encode_tour_file(*record).value();
+}
+
+}  // namespace
+
+TEST(CliCheckpoint, ARunStoppedForEveryCheckpointEndsAsTheRunMadeAtOnce) {
+    // Runs of some 20 time ticks each, every tick a checkpoint and a new
+    // piece: stopped by the limit, to 64 with both options, to 62 with the
+    // dead-end test alone.
+    const std::vector<std::string> runs[] = {
+        {"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+         "--max-attempts", "150000"},
+        {"--start", "c7", "--target", "64"},
+        {"--start", "h8", "--target", "62", "--ordering", "off"},
+    };
+    for (const auto& run : runs) {
+        TempDir dir;
+        const Outcome whole = call(with(run, {"--json", "--save", dir / "whole.pcv", "--svg",
+                                              dir / "whole.svg", "--gradient"}));
+        const Outcome pieces =
+            call(with(run, {"--json", "--save", dir / "pieces.pcv", "--svg", dir / "pieces.svg",
+                            "--gradient", "--checkpoint", dir / "c", "--checkpoint-every", "1"}),
+                 every_tick_a_second());
+        ASSERT_EQ(pieces.status, whole.status) << run[1] << pieces.err;
+        EXPECT_EQ(pieces.err, "");
+        EXPECT_EQ(without_time(pieces.out), without_time(whole.out)) << run[1];
+        EXPECT_EQ(tour_in(dir / "pieces.pcv"), tour_in(dir / "whole.pcv")) << run[1];
+        EXPECT_EQ(read_bytes(dir / "pieces.svg"), read_bytes(dir / "whole.svg")) << run[1];
+        // The last checkpoint is the end of the run, whatever ended it.
+        const pdc::Checkpoint last = checkpoint_in(dir / "c");
+        EXPECT_EQ(last.ended, whole.status == 0) << run[1];
+        EXPECT_NE(whole.out.find("\"avance\":" + std::to_string(last.avance) + ","),
+                  std::string::npos)
+            << run[1];
+        EXPECT_EQ(dir.listing(), (std::vector<std::string>{"c", "pieces.pcv", "pieces.svg",
+                                                           "whole.pcv", "whole.svg"}));
+    }
+}
+
+TEST(CliCheckpoint, AResumedRunEndsAsTheRunMadeAtOnceWhateverItsLimit) {
+    TempDir dir;
+    const std::string c = dir / "run.pcvs";
+    const std::vector<std::string> run = {
+        "--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off", "--json"};
+    auto made_at_once = [&](const char* limit) {
+        return without_time(call(with(run, {"--max-attempts", limit})).out);
+    };
+    ASSERT_EQ(call(with(run, {"--max-attempts", "60000", "--checkpoint", c})).status, 3);
+    struct Step {
+        std::vector<std::string> args;
+        const char* same_as;  // the limit of the run made at once
+        int status;
+    };
+    const Step steps[] = {
+        {{"--max-attempts", "150000", "--threads", "3"}, "150000", 3},
+        // No limit given: the checkpoint's, which the run has reached.
+        {{}, "150000", 3},
+        // A lower limit than the attempts made stops the run where it is.
+        {{"--max-attempts", "1000", "--threads", "1"}, "150000", 3},
+        {{"--max-attempts", "5e5"}, "500000", 3},
+    };
+    for (const Step& s : steps) {
+        std::vector<std::string> args = {"--resume", c, "--json"};
+        args.insert(args.end(), s.args.begin(), s.args.end());
+        const Outcome o = call(args);
+        EXPECT_EQ(o.status, s.status) << o.err;
+        EXPECT_EQ(without_time(o.out), made_at_once(s.same_as)) << s.same_as;
+    }
+    // A run that reached its target resumes to the same report.
+    const std::string done = dir / "done.pcvs";
+    const Outcome ended = call({"--start", "c2", "--target", "40", "--checkpoint", done});
+    ASSERT_EQ(ended.status, 0);
+    EXPECT_TRUE(checkpoint_in(done).ended);
+    const Outcome again = call({"--resume", done});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, ended.out);
+}
+
+TEST(CliCheckpoint, TheSecondsCountEveryPieceAndTheTextShowsTheDays) {
+    TempDir dir;
+    const std::string c = dir / "c";
+    const std::vector<std::string> run = {"--start",     "h8",  "--target",       "64",
+                                          "--detection", "off", "--max-attempts", "50000"};
+    // Two days, three hours, four minutes and five seconds, then 100 more.
+    const Outcome first = call(with(run, {"--json", "--checkpoint", c}), taking(183845));
+    EXPECT_NE(first.out.find("\"temps\":\"00:00:00\",\"seconds\":183845.000,"), std::string::npos)
+        << first.out;
+    EXPECT_EQ(checkpoint_in(c).seconds, 183845);
+    const Outcome json = call({"--resume", c, "--json", "--max-attempts", "60000"}, taking(100));
+    // temps keeps the window's form, the day fraction of all the pieces.
+    EXPECT_NE(json.out.find("\"temps\":\"03:04:05\",\"seconds\":183945.000,"), std::string::npos)
+        << json.out;
+    EXPECT_EQ(checkpoint_in(c).seconds, 183945);
+    const Outcome text = call({"--resume", c}, taking(0.5));
+    EXPECT_NE(text.out.find("\ntemps       2 days 03:05:45\n"), std::string::npos) << text.out;
+    // Under a day, the window's time as it is.
+    const Outcome short_run = call({"--target", "10"}, taking(3725));
+    EXPECT_NE(short_run.out.find("\ntemps       00:00:00\n"), std::string::npos) << short_run.out;
+
+    tour_test::MessagesIn french("fr_FR.UTF-8");
+    if (!french.ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    EXPECT_NE(call({"--resume", c}, taking(86400)).out.find("\ntemps       3 jours 03:05:45\n"),
+              std::string::npos);
+}
+
+namespace {
+// The checkpoint's bytes with its checksum made right again, so that the
+// reader looks at the fields.
+Bytes resealed(Bytes b) {
+    const std::size_t end = b.size() - 4;
+    const auto crc = static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(end)));
+    for (int k = 0; k < 4; ++k) b[end + static_cast<std::size_t>(k)] = (crc >> (8 * k)) & 0xFF;
+    return b;
+}
+}  // namespace
+
+TEST(CliCheckpoint, WhatIsNotACheckpointToGoOnFromIsRefusedWithItsCause) {
+    TempDir dir;
+    const std::string good = dir / "good";
+    ASSERT_EQ(call({"--target", "64", "--detection", "off", "--ordering", "off", "--max-attempts",
+                    "20000", "--checkpoint", good})
+                  .status,
+              3);
+    const Bytes bytes = read_bytes(good);
+    ASSERT_EQ(call({"--target", "5", "--save", dir / "tour"}).status, 0);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* english;
+        const char* french;
+    };
+    Bytes flipped = bytes;
+    flipped[100] ^= 0x10;
+    Bytes version = bytes;
+    version[4] = 2;
+    Bytes start = bytes;
+    start[11] = 64;
+    Bytes start_free = bytes;
+    start_free[10 + 38] = 1;  // a1, where the run starts, marked free
+    Bytes trailing = bytes;
+    trailing.push_back(0);
+    const Case cases[] = {
+        {"empty", {}, "the file is empty", "le fichier est vide"},
+        {"tour", read_bytes(dir / "tour"), "not a checkpoint", "ce n'est pas un point de reprise"},
+        {"short", Bytes(bytes.begin(), bytes.begin() + 100),
+         "the checkpoint is truncated: 100 bytes are there",
+         "le point de reprise est tronqué : 100 octets sont là"},
+        {"flipped", flipped, "the checkpoint is damaged: its checksum does not match",
+         "le point de reprise est abîmé : sa somme de contrôle ne correspond pas"},
+        {"version", resealed(version), "checkpoint version 2 is not supported (version 1 expected)",
+         "la version 2 des points de reprise n'est pas prise en charge (version 1 attendue)"},
+        {"trailing", trailing, "1 byte too many after the checksum",
+         "1 octet de trop après la somme de contrôle"},
+        {"start", resealed(start), "the start square is out of range (64)",
+         "la case de départ est hors limites (64)"},
+        {"start-free", resealed(start_free),
+         "no run leaves the state it holds: the steps of the path do not go down by one to the "
+         "start square",
+         "aucune recherche ne laisse l'état qu'il contient : les étapes du parcours ne descendent "
+         "pas une à une jusqu'à la case de départ"},
+    };
+    for (const bool in_french : {false, true}) {
+        std::optional<tour_test::MessagesIn> french;
+        if (in_french) {
+            french.emplace("fr_FR.UTF-8");
+            if (!french->ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+        }
+        for (const Case& c : cases) {
+            const std::string name = dir / c.name;
+            write_bytes(name, c.bytes);
+            const Outcome o = call({"--resume", name, "--json"});
+            EXPECT_EQ(o.status, 1) << c.name;
+            EXPECT_EQ(o.out, "");
+            const std::string want = in_french ? "parcours-cli: impossible de lire le fichier « " +
+                                                     name + " » : " + c.french + "\n"
+                                               : "parcours-cli: cannot read the file '" + name +
+                                                     "': " + c.english + "\n";
+            EXPECT_EQ(o.err, want);
+        }
+    }
+    EXPECT_EQ(
+        call({"--resume", dir / "missing"}).err,
+        "parcours-cli: cannot read the file '" + (dir / "missing") + "': no such file or folder\n");
+}
+
+TEST(CliCheckpoint, ACheckpointThatCannotBeWrittenIsToldAndTheFirstGivesTheRunUp) {
+    TempDir dir;
+    const std::string nowhere = dir / "missing/c";
+    // Found at the first time tick: the run is given up, nothing reported.
+    const Outcome long_run = call({"--start", "h8", "--target", "64", "--detection", "off",
+                                   "--ordering", "off", "--json", "--checkpoint", nowhere});
+    EXPECT_EQ(long_run.status, 1);
+    EXPECT_EQ(long_run.out, "");
+    EXPECT_EQ(long_run.err, "parcours-cli: cannot write to the file '" + nowhere +
+                                "': no such file or folder; the run is given up, as it could not "
+                                "be resumed\n");
+    // A run that ends before it: reported, then the failure and status 1.
+    const Outcome short_run = call({"--target", "10", "--json", "--checkpoint", nowhere});
+    EXPECT_EQ(short_run.status, 1);
+    EXPECT_TRUE(tour_test::JsonCheck::whole(short_run.out)) << short_run.out;
+    EXPECT_EQ(short_run.err,
+              "parcours-cli: cannot write to the file '" + nowhere + "': no such file or folder\n");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{});
+}
+
+TEST(CliCheckpoint, OutputsThatWouldOverwriteEachOtherOrTheirInputAreRefused) {
+    TempDir dir;
+    ASSERT_EQ(call({"--target", "5", "--save", dir / "t.pcv"}).status, 0);
+    const Bytes tour = read_bytes(dir / "t.pcv");
+    std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_hard_link(dir / "t.pcv", dir / "hard.pcv");
+    std::filesystem::create_symlink(dir / "t.pcv", dir / "link.pcv");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        // Files not there yet: the same real folder and name.
+        {{"--save", dir / "new", "--svg", dir / "sub/../new"},
+         "--save and --svg would both write the file '" + (dir / "sub/../new") + "'"},
+        {{"--svg", dir / "new", "--checkpoint", dir / "./new"},
+         "--svg and --checkpoint would both write the file '" + (dir / "./new") + "'"},
+        // Files there: the same device and inode, through links.
+        {{"--open", dir / "t.pcv", "--svg", dir / "hard.pcv"},
+         "--svg would overwrite the file '" + (dir / "hard.pcv") + "', which --open reads"},
+        {{"--save", dir / "link.pcv", "--checkpoint", dir / "t.pcv"},
+         "--save and --checkpoint would both write the file '" + (dir / "t.pcv") + "'"},
+        {{"--resume", dir / "t.pcv", "--save", dir / "t.pcv"},
+         "--save would overwrite the file '" + (dir / "t.pcv") + "', which --resume reads"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = call(c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_EQ(o.err, "parcours-cli: " + c.message + "; see 'parcours-cli --help'\n");
+    }
+    EXPECT_EQ(read_bytes(dir / "t.pcv"), tour) << "nothing was written";
+    EXPECT_EQ(dir.listing(), (std::vector<std::string>{"hard.pcv", "link.pcv", "sub", "t.pcv"}));
+    // Two files side by side are two files.
+    EXPECT_EQ(call({"--target", "5", "--save", dir / "a", "--svg", dir / "sub/a"}).status, 0);
+
+    tour_test::MessagesIn french("fr_FR.UTF-8");
+    if (!french.ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    EXPECT_EQ(call({"--open", dir / "t.pcv", "--svg", dir / "t.pcv"}).err,
+              "parcours-cli: --svg écraserait le fichier « " + (dir / "t.pcv") +
+                  " », que --open lit ; voir « parcours-cli --help »\n");
+    EXPECT_EQ(call({"--save", dir / "n", "--svg", dir / "n"}).err,
+              "parcours-cli: --save et --svg écriraient tous deux le fichier « " + (dir / "n") +
+                  " » ; voir « parcours-cli --help »\n");
+}
+
+namespace {
+const std::vector<std::string> kSeconds = {"--start",        "h8",    "--target",   "64",
+                                           "--detection",    "off",   "--ordering", "off",
+                                           "--max-attempts", "1.5e9", "--json"};
+
+// Waits until the checkpoint holds a piece of at least `seconds`.
+bool wait_for_checkpoint(const std::string& name, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        std::error_code ec;
+        if (std::filesystem::exists(name, ec)) {
+            const auto c = pdc::decode_checkpoint(read_bytes(name));
+            if (c && c->seconds >= seconds) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::string resumed(const std::string& name, const char* threads) {
+    Child child({"--resume", name, "--json", "--threads", threads}, false);
+    EXPECT_EQ(child.finish(std::chrono::seconds(120)), 3) << child.err();
+    return child.out();
+}
+}  // namespace
+
+TEST(CliCheckpointProcess, KilledOrStoppedThenResumedOnOtherThreadsGivesTheSameJson) {
+    // A run of a few seconds, cut by its limit; the report of it made at once.
+    Child whole(with(kSeconds, {"--threads", "4"}), false);
+    ASSERT_EQ(whole.finish(std::chrono::seconds(120)), 3) << whole.err();
+    const std::string want = without_time(whole.out());
+    {
+        // Killed: it goes on from its last checkpoint, written a second in.
+        TempDir killed;
+        const std::string c = killed / "c";
+        Child child(
+            with(kSeconds, {"--threads", "3", "--checkpoint", c, "--checkpoint-every", "1"}),
+            false);
+        ASSERT_TRUE(wait_for_checkpoint(c, 1.0));
+        child.signal(SIGKILL);
+        child.finish(std::chrono::seconds(10));
+        EXPECT_FALSE(checkpoint_in(c).ended);
+        EXPECT_EQ(without_time(resumed(c, "2")), want);
+    }
+    TempDir dir;
+    {
+        // Stopped: it reports what it reached and checkpoints it.
+        const std::string c = dir / "stopped";
+        Child child(with(kSeconds, {"--threads", "2", "--checkpoint", c}), false);
+        ASSERT_TRUE(wait_for_checkpoint(c, 0.0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        child.signal(SIGTERM);
+        EXPECT_EQ(child.finish(std::chrono::seconds(60)), 143);
+        EXPECT_NE(child.out().find("\"stopped\":true,"), std::string::npos) << child.out();
+        EXPECT_EQ(checkpoint_in(c).avance,
+                  std::stoull(child.out().substr(child.out().find("\"avance\":") + 9)));
+        EXPECT_EQ(without_time(resumed(c, "5")), want);
+    }
+    // Nothing but the checkpoint is left in the folder.
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"stopped"});
+}

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// The command under real signals and on a real terminal: two signals at
+// once are one, SIGTERM and SIGHUP stop a run as Ctrl-C does, a signal the
+// command was started with ignored stays ignored, no temporary file
+// outlives a signal or the file size limit, and the progress line fits the
+// terminal's width as it changes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_child.h"
+#include "tourfile/json_check.h"
+#include "tourfile/tour_fixture.h"
+
+using cli_test::Child;
+using cli_test::ChildSetup;
+using cli_test::long_run;
+using tour_test::JsonCheck;
+using tour_test::TempDir;
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(60);
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// What a shell line writes to standard output, and its status.
+std::pair<int, std::string> shell(std::string line) {
+    for (auto at = line.find("BIN"); at != std::string::npos; at = line.find("BIN"))
+        line.replace(at, 3, PARCOURS_CLI_PATH);
+    FILE* p = popen(line.c_str(), "r");
+    if (p == nullptr) return {-1, ""};
+    std::string out;
+    std::array<char, 4096> buf{};
+    for (std::size_t got; (got = fread(buf.data(), 1, buf.size(), p)) > 0;)
+        out.append(buf.data(), got);
+    const int rc = pclose(p);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+}
+
+bool has_temporary(const TempDir& dir) {
+    for (const std::string& name : dir.listing())
+        if (name.find(".tmp.") != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(CliSignals, TwoSignalsAtOnceAreOne) {
+    // timeout signals the command, then its process group: two SIGINTs at
+    // once, and the report must come all the same, every time.
+    for (int k = 0; k < 6; ++k) {
+        const auto [status, out] = shell(
+            "timeout -s INT 0.3 BIN --start h8 --target 64 --detection off --ordering off "
+            "--json 2>/dev/null");
+        EXPECT_EQ(status, 124) << "timeout's status once it had to signal";
+        EXPECT_TRUE(JsonCheck::whole(out)) << k << ": " << out;
+        EXPECT_NE(out.find("\"stopped\":true,"), std::string::npos) << out;
+    }
+    // And so for two SIGTERMs sent back to back.
+    Child child(long_run({"--json"}), false);
+    ASSERT_TRUE(child.wait_until_catching(SIGTERM, kLimit));
+    child.signal(SIGTERM);
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.finish(kLimit), 143);
+    EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
+    EXPECT_EQ(child.err(), "parcours-cli: stopped by SIGTERM: what the run had reached is shown\n");
+}
+
+TEST(CliSignals, ASignalASecondAfterTheFirstEndsTheCommandAtOnce) {
+    // The report of a target of 120 000 characters outgrows the pipe, which
+    // the test does not read: the command winds down for as long as it likes.
+    Child child(long_run({"--target", "64" + std::string(120000, ' '), "--json"}), false);
+    ASSERT_TRUE(child.wait_until_catching(SIGINT, kLimit));
+    sleep_ms(200);
+    child.signal(SIGINT);
+    sleep_ms(300);
+    child.signal(SIGINT);  // still the same Ctrl-C
+    sleep_ms(300);
+    EXPECT_TRUE(child.running());
+    sleep_ms(500);
+    child.signal(SIGINT);  // a second and more after the first
+    sleep_ms(300);
+    EXPECT_FALSE(child.running());
+    child.finish(kLimit);
+    EXPECT_EQ(child.ended_by(), SIGINT);
+}
+
+TEST(CliSignals, SigtermAndSighupStopARunAsCtrlCDoes) {
+    struct Case {
+        int signal;
+        int status;
+        const char* last_line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {SIGINT, 130, "stopped     Ctrl-C\n", "interrupted: what the run had reached is shown"},
+        {SIGTERM, 143, "stopped     SIGTERM\n",
+         "stopped by SIGTERM: what the run had reached is shown"},
+        {SIGHUP, 129, "stopped     SIGHUP\n",
+         "stopped by SIGHUP: what the run had reached is shown"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Child child(long_run({"--save", dir / "t.pcv", "--svg", dir / "t.svg"}), false);
+        ASSERT_TRUE(child.wait_until_catching(c.signal, kLimit));
+        sleep_ms(200);
+        child.signal(c.signal);
+        EXPECT_EQ(child.finish(kLimit), c.status) << c.message;
+        const std::string& out = child.out();
+        EXPECT_EQ(out.substr(out.size() - std::string(c.last_line).size()), c.last_line) << out;
+        EXPECT_EQ(child.err(), std::string("parcours-cli: ") + c.message + "\n");
+        EXPECT_EQ(dir.listing(), (std::vector<std::string>{"t.pcv", "t.svg"}));
+        EXPECT_TRUE(pdc::decode_tour_file(tour_test::read_bytes(dir / "t.pcv"))) << c.message;
+    }
+}
+
+TEST(CliSignals, ASignalTheCommandWasStartedWithIgnoredStaysIgnored) {
+    // Each one ignored in turn; the next one stops the run.
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (std::size_t k = 0; k < std::size(signals); ++k) {
+        ChildSetup setup;
+        setup.ignored = {signals[k]};
+        Child child(long_run({"--json"}), setup);
+        const int next = signals[(k + 1) % std::size(signals)];
+        ASSERT_TRUE(child.wait_until_catching(next, kLimit));
+        sleep_ms(100);
+        child.signal(signals[k]);
+        sleep_ms(300);
+        EXPECT_TRUE(child.running()) << signals[k];
+        child.signal(next);
+        EXPECT_EQ(child.finish(kLimit), 128 + next);
+        EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
+    }
+}
+
+TEST(CliSignals, NoTemporaryFileOutlivesASignalDuringTheWritesOrTheFileSizeLimit) {
+    // Writes of some 120 kB each, signalled at times spread over the life of
+    // the command: whenever the signal comes, a file is whole or not there,
+    // and no temporary file is left beside it.
+    const std::vector<std::string> args = {
+        "--target", "5" + std::string(120000, ' '), "--save", "t.pcv", "--svg", "t.svg"};
+    auto in = [&args](const TempDir& dir) {
+        std::vector<std::string> a = args;
+        a[3] = dir / "t.pcv";
+        a[5] = dir / "t.svg";
+        return a;
+    };
+    const auto before = std::chrono::steady_clock::now();
+    {
+        TempDir dir;
+        Child child(in(dir), false);
+        ASSERT_EQ(child.finish(kLimit), 0) << child.err();
+    }
+    const auto life = std::chrono::steady_clock::now() - before;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    constexpr int kTries = 60;
+    for (int k = 0; k < kTries; ++k) {
+        TempDir dir;
+        Child child(in(dir), false);
+        std::this_thread::sleep_for(life * k / kTries);
+        child.signal(signals[k % 3]);
+        child.finish(kLimit);
+        EXPECT_FALSE(has_temporary(dir)) << "signalled after " << k << "/" << kTries;
+        const bool whole_or_none = !std::filesystem::exists(dir / "t.pcv") ||
+                                   pdc::decode_tour_file(tour_test::read_bytes(dir / "t.pcv"));
+        EXPECT_TRUE(whole_or_none) << k;
+    }
+
+    // Past the file size limit, each write fails with its cause.
+    TempDir dir;
+    const auto [status, err] =
+        shell("(ulimit -f 0; exec BIN --target 5 --save '" + (dir / "t.pcv") + "' --svg '" +
+              (dir / "t.svg") + "') 2>&1 >/dev/null");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "parcours-cli: cannot write to the file '" + (dir / "t.pcv") +
+                       "': the file size limit is exceeded\n"
+                       "parcours-cli: cannot write to the file '" +
+                       (dir / "t.svg") + "': the file size limit is exceeded\n");
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{});
+}
+
+TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
+    ChildSetup setup;
+    setup.error_on_terminal = true;
+    setup.columns = 40;
+    Child child(long_run({"--threads", "2"}), setup);
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_for_error("/s", kLimit)) << child.err();
+    child.read_error_for(std::chrono::milliseconds(600));
+    const std::size_t narrow_part = child.err().size();
+    // The terminal grows (the kernel sends SIGWINCH): the whole line comes.
+    child.resize(100);
+    ASSERT_TRUE(child.wait_for_error(" threads\033[K", kLimit)) << child.err();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish(kLimit), 130);
+    // The lines drawn on 40 columns, each after its carriage return.
+    const std::string narrow = child.err().substr(0, narrow_part);
+    std::size_t lines = 0;
+    for (std::size_t at = narrow.find('\r'); at != std::string::npos;
+         at = narrow.find('\r', at + 1)) {
+        const std::size_t end = narrow.find("\033[K", at);
+        if (end == std::string::npos) break;
+        ++lines;
+        EXPECT_LE(end - at - 1, 39u) << narrow.substr(at + 1, end - at - 1);
+    }
+    EXPECT_GE(lines, 2u) << narrow;
+    EXPECT_EQ(narrow.find('\n'), std::string::npos) << narrow;
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A checkpoint is the same for parcours-cli and parcours-mpi: a run stopped
+# by SIGTERM under parcours-cli goes on under parcours-mpi over three ranks,
+# is stopped there by a Ctrl-C to mpirun (SIGTERM to the ranks), and ends
+# under parcours-cli with the report of the run made at once on one thread:
+# a plain run from h8 cut at 4·10⁹ attempts, the figures of
+# parcours-cli --threads 1.
+#
+# Usage: checkpoint_across.sh BUILD_DIR
+set -euo pipefail
+build=$1
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+export OMPI_MCA_btl_base_warn_component_unused=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+checkpoint=$work/h8.pcvs
+run=(--start h8 --target 64 --detection off --ordering off --max-attempts 4e9)
+
+# Waits until the checkpoint is there, then a little more.
+wait_for_checkpoint() {
+  for _ in $(seq 600); do
+    [ -s "$checkpoint" ] && break
+    sleep 0.1
+  done
+  [ -s "$checkpoint" ] || { echo "no checkpoint written" >&2; exit 1; }
+  sleep "$1"
+}
+
+status=0
+"$build/parcours-cli" "${run[@]}" --threads 2 \
+  --checkpoint "$checkpoint" --checkpoint-every 1 --quiet > /dev/null 2>&1 &
+pid=$!
+wait_for_checkpoint 1
+kill -TERM "$pid"
+wait "$pid" || status=$?
+[ "$status" = 143 ] || { echo "parcours-cli stopped with status $status, not 143" >&2; exit 1; }
+echo "stopped under parcours-cli"
+
+mpirun -n 3 --oversubscribe "$build/parcours-mpi" --resume "$checkpoint" --threads 2 \
+  --checkpoint-every 1 --json < /dev/null > "$work/mpi.json" 2> /dev/null &
+pid=$!
+sleep 1
+kill -INT "$pid"
+wait "$pid" || true
+grep -q '"stopped":true' "$work/mpi.json" ||
+  { echo "parcours-mpi was not stopped: $(cat "$work/mpi.json")" >&2; exit 1; }
+echo "gone on with and stopped under parcours-mpi"
+
+# Stopped by the limit: exit status 3.
+status=0
+"$build/parcours-cli" --resume "$checkpoint" --json > "$work/end.json" || status=$?
+[ "$status" = 3 ] || { echo "the resumed run ended with status $status, not 3" >&2; exit 1; }
+got=$(sed -E 's/"temps":"[^"]*",//; s/"seconds":[^,]*,//' "$work/end.json")
+want='{"version":"1.0.0","start":"h8","target":64,"objectif":"64","detection":false,"ordering":false,"avance":4000000000,"recule":2302469992,"indice_max":63,"stopped":true,"board":[15,8,5,22,13,10,0,24,6,21,14,9,4,23,32,11,19,16,7,0,33,12,25,0,0,41,20,17,26,3,36,31,0,18,45,34,0,30,27,0,42,51,40,29,46,35,2,37,0,0,49,44,39,28,47,0,50,43,52,0,48,0,38,1],"path":["h8","g6","f4","e2","c1","a2","c3","b1","d2","f1","h2","f3","e1","c2","a1","b3","d4","b5","a3","c4","b2","d1","f2","h1","g3","e4","g5","f7","d6","f5","h4","g2","e3","d5","f6","g4","h6","g8","e7","c6","b4","a6","b8","d7","c5","e6","g7","e8","c7","a8","b6","c8"],"closed":false}'
+if [ "$got" != "$want" ]; then
+  echo "the resumed run gave" >&2
+  echo "$got" >&2
+  echo "instead of" >&2
+  echo "$want" >&2
+  exit 1
+fi
+echo "ended under parcours-cli as the run made at once"
