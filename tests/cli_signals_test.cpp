@@ -77,6 +77,11 @@ TEST(CliSignals, TwoSignalsAtOnceAreOne) {
 }
 
 TEST(CliSignals, ASignalASecondAfterTheFirstEndsTheCommandAtOnce) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds signals back and hands them to the program's
+    // handlers itself, later: the times between them are not the ones sent.
+    GTEST_SKIP() << "signal timing under ThreadSanitizer";
+#endif
     // The report of a target of 120 000 characters outgrows the pipe, which
     // the test does not read: the command winds down for as long as it likes.
     Child child(long_run({"--target", "64" + std::string(120000, ' '), "--json"}), false);
@@ -87,9 +92,9 @@ TEST(CliSignals, ASignalASecondAfterTheFirstEndsTheCommandAtOnce) {
     child.signal(SIGINT);  // still the same Ctrl-C
     sleep_ms(300);
     EXPECT_TRUE(child.running());
-    sleep_ms(500);
-    child.signal(SIGINT);  // a second and more after the first
-    sleep_ms(300);
+    sleep_ms(1000);
+    child.signal(SIGINT);  // well over a second after the first
+    for (int k = 0; k < 100 && child.running(); ++k) sleep_ms(20);
     EXPECT_FALSE(child.running());
     child.finish(kLimit);
     EXPECT_EQ(child.ended_by(), SIGINT);
@@ -176,11 +181,12 @@ TEST(CliSignals, NoTemporaryFileOutlivesASignalDuringTheWritesOrTheFileSizeLimit
         EXPECT_TRUE(whole_or_none) << k;
     }
 
-    // Past the file size limit, each write fails with its cause.
+    // Past the file size limit (1 KiB: a sanitizer's runtime writes files of
+    // its own as it starts), each write fails with its cause.
     TempDir dir;
     const auto [status, err] =
-        shell("(ulimit -f 0; exec BIN --target 5 --save '" + (dir / "t.pcv") + "' --svg '" +
-              (dir / "t.svg") + "') 2>&1 >/dev/null");
+        shell("(ulimit -f 1; exec BIN --target \"5" + std::string(2000, ' ') + "\" --save '" +
+              (dir / "t.pcv") + "' --svg '" + (dir / "t.svg") + "') 2>&1 >/dev/null");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "parcours-cli: cannot write to the file '" + (dir / "t.pcv") +
                        "': the file size limit is exceeded\n"

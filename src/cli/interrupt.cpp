@@ -35,13 +35,15 @@ void on_stop_signal(int sig) {
         g_signal.store(sig);
         g_stop.store(true);
     } else if (now - first >= StopSignals::kSameSignalNanoseconds) {
-        // Asked again, well after the first: the default action, at once. The
-        // signal is blocked while its handler runs, so the raise is delivered
-        // as soon as the handler returns.
+        // Asked again, well after the first: the default action, at once.
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         sigaction(sig, &fallback, nullptr);
+        sigset_t self{};
+        sigemptyset(&self);
+        sigaddset(&self, sig);
+        pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
         raise(sig);
     }
     errno = saved_errno;
