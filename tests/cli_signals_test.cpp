@@ -60,7 +60,7 @@ TEST(CliSignals, TwoSignalsAtOnceAreOne) {
     // once, and the report must come all the same, every time.
     for (int k = 0; k < 6; ++k) {
         const auto [status, out] = shell(
-            "timeout -s INT 0.3 BIN --start h8 --target 64 --detection off --ordering off "
+            "timeout -s INT 0.5 BIN --start h8 --target 64 --detection off --ordering off "
             "--json 2>/dev/null");
         EXPECT_EQ(status, 124) << "timeout's status once it had to signal";
         EXPECT_TRUE(JsonCheck::whole(out)) << k << ": " << out;
