@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +128,21 @@ TEST(CliSignals, SigtermAndSighupStopARunAsCtrlCDoes) {
         EXPECT_EQ(dir.listing(), (std::vector<std::string>{"t.pcv", "t.svg"}));
         EXPECT_TRUE(pdc::decode_tour_file(tour_test::read_bytes(dir / "t.pcv"))) << c.message;
     }
+}
+
+TEST(CliSignals, SigtermStopsASurveyAfterTheLinesItPrinted) {
+    // g2 is done in a moment, h8 goes on for minutes.
+    Child child(
+        {"--start", "g2,h8", "--target", "64", "--detection", "off", "--ordering", "off", "--json"},
+        false);
+    ASSERT_TRUE(child.wait_until_catching(SIGTERM, kLimit));
+    sleep_ms(500);
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.finish(kLimit), 143);
+    EXPECT_EQ(std::count(child.out().begin(), child.out().end(), '\n'), 2) << child.out();
+    EXPECT_NE(child.out().find("\"start\":\"h8\""), std::string::npos) << child.out();
+    EXPECT_EQ(child.err(),
+              "parcours-cli: stopped by SIGTERM in run 2 of 2: the runs up to it are shown\n");
 }
 
 TEST(CliSignals, ASignalTheCommandWasStartedWithIgnoredStaysIgnored) {
