@@ -13,8 +13,15 @@ namespace pdc {
 
 namespace {
 
-// Subtrees handed out ahead of the one taken next, per thread.
-constexpr std::size_t kWindowPerThread = 64;
+// Subtrees handed out ahead of the one taken next, per thread: enough that a
+// long subtree being worked does not hold the others up.
+constexpr std::size_t kWindowPerThread = 256;
+// Subtrees handed out at a time, per thread, before the helpers are told:
+// they need not wait for the whole window to fill.
+constexpr std::size_t kBatchPerThread = 4;
+// Attempts this thread walks of its own subtree between two looks at the
+// rest of its work (handing out, taking back).
+constexpr std::uint64_t kOwnStretch = 8192;
 // How long this thread sleeps at most, waiting for the subtree it takes
 // next, before it looks again whether a stop has been asked.
 constexpr std::chrono::microseconds kWaitAtMost{500};
@@ -195,9 +202,10 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
     std::optional<subtree::Work<Detect, Rows>> own;
     std::uint64_t own_seq = 0;
 
+    const std::size_t batch = kBatchPerThread * (std::size_t{helpers()} + 1);
     while (!run.ended()) {
         const std::uint64_t was_produced = produced;
-        while (produced - run.merged() < window_) {
+        while (produced - run.merged() < window_ && produced - was_produced < batch) {
             Slot& s = slot(produced);
             if (!run.hand_out(s.job)) break;
             s.done.store(0, std::memory_order_relaxed);
@@ -236,7 +244,7 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
         if (own) {
             Slot& s = slot(own_seq);
             const SlotControl control(*this, own_seq, s);
-            if (own->step(control)) {
+            if (own->step(control, kOwnStretch)) {
                 if (s.result.end == SubtreeResult::End::Paused)
                     own->keep_path(s.job.depth, *paused_);
                 own.reset();

@@ -28,8 +28,9 @@ class SharedSearch;
 // How a long run of the search is shared out over the helper threads.
 // Only the speed depends on it, never a result.
 struct SearchSharing {
-    // Attempts made on this thread alone before the helpers join in.
-    std::uint64_t alone_for = std::uint64_t{1} << 20;
+    // Attempts made on this thread alone before the helpers join in: most
+    // runs end before the helpers would pay.
+    std::uint64_t alone_for = std::uint64_t{1} << 16;
     // The subtrees handed out to the helpers start at this step.
     int split_depth = 40;
     // The same with the dead-end test, which leaves far fewer attempts below

@@ -73,8 +73,9 @@ struct PausedPath {
 
 namespace subtree {
 
-// A subtree's walk looks at its Control every kChunk attempts.
-inline constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
+// A subtree's walk looks at its Control every kChunk attempts (a helper looks
+// then whether the run still needs it: the end of a run waits for that).
+inline constexpr std::uint64_t kChunk = std::uint64_t{1} << 14;
 inline constexpr std::uint64_t kNever = ~std::uint64_t{0};
 
 // What a subtree reports while it is worked: the first attempt at each new
@@ -193,16 +194,16 @@ public:
         start_walk<Detect>(job, rows, w);
     }
 
-    // Walks one more chunk; true once the subtree is worked (the result is
-    // then written), false when there is more to walk.
+    // Walks one more chunk of at most `chunk` attempts; true once the subtree
+    // is worked (the result is then written), false when there is more.
     template <class Control>
-    bool step(Control& control) {
+    bool step(Control& control, std::uint64_t chunk = kChunk) {
         const std::uint64_t pause = control.pause_at();
         // A pause the walk has already passed cannot be kept: the subtree
         // is then worked to its end, and the run finds the attempt again.
         const bool pausing = pause != kNever && pause >= w_.avance;
         if (pausing && pause == w_.avance) return finish(SubtreeResult::End::Paused);
-        until_ = std::min(w_.avance + kChunk, pausing ? pause : kNever);
+        until_ = std::min(w_.avance + chunk, pausing ? pause : kNever);
         report_.set_limit(until_);
         const plain::Stop stop = walk_on<Detect>(w_, rows_, report_, until_);
         if (stop == plain::Stop::Target) return finish(SubtreeResult::End::Reached);
