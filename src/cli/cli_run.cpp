@@ -78,7 +78,7 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
         if (!written && keeper.new_failure()) {
             if (watch.line) watch.line->clear();
             const std::string told = file_error_message(written.error());
-            err << "parcours-cli: "
+            err << program_name() << ": "
                 << (pieces.given_up ? checkpoint_given_up_message(told)
                     : goes_on       ? checkpoint_goes_on_message(told)
                                     : told)
@@ -101,7 +101,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (given.resume) {
         auto read = read_checkpoint(*given.resume);
         if (!read) {
-            err << "parcours-cli: " << checkpoint_read_message(read.error()) << '\n';
+            err << program_name() << ": " << checkpoint_read_message(read.error()) << '\n';
             return kExitFile;
         }
         from = std::move(read).value();
@@ -156,14 +156,14 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
     // Told last, after the report and whatever failed; it decides the status.
-    err << "parcours-cli: " << stopped_message(rep.signal) << '\n';
+    err << program_name() << ": " << stopped_message(rep.signal) << '\n';
     return exit_status_of(rep.signal);
 }
 
 int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
     const auto read = read_tour_input(*o.open, in);
     if (!read) {
-        err << "parcours-cli: " << file_error_message(read.error()) << '\n';
+        err << program_name() << ": " << file_error_message(read.error()) << '\n';
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
@@ -203,7 +203,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         std::ostream& err, const Console& console) {
     const auto parsed = parse(args);
     const auto refuse = [&err](const UsageError& e) {
-        err << "parcours-cli: " << usage_message(e) << '\n';
+        err << program_name() << ": " << usage_message(e) << '\n';
         return kExitUsage;
     };
     if (!parsed) return refuse(parsed.error());
@@ -212,10 +212,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         if (o.help)
             out << usage();
         else
-            out << "parcours-cli " << kVersion << '\n';
+            out << program_name() << ' ' << kVersion << '\n';
         const auto written = check_stream(out);
         if (written) return kExitOk;
-        err << "parcours-cli: " << file_error_message(written.error()) << '\n';
+        err << program_name() << ": " << file_error_message(written.error()) << '\n';
         return kExitFile;
     }
     if (const auto fault = same_file_fault(o)) return refuse(*fault);
@@ -233,7 +233,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         // is not a count is ignored there, and said here.
         if (const char* threads = std::getenv("PARCOURS_THREADS");
             threads && !o.threads && !thread_count::threads_from_env(threads))
-            err << "parcours-cli: " << threads_variable_message(threads) << '\n';
+            err << program_name() << ": " << threads_variable_message(threads) << '\n';
         const StopSignals* stop = signals ? &*signals : nullptr;
         status = is_survey(o) ? run_survey(o, out, err, console, stop)
                               : search_and_report(o, out, err, console, stop);
@@ -241,7 +241,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     // A signal that came once the run had ended still decides the status.
     const int late = signals ? signals->signal() : 0;
     if (late == 0 || status == exit_status_of(late)) return status;
-    err << "parcours-cli: " << late_signal_message(late) << '\n';
+    err << program_name() << ": " << late_signal_message(late) << '\n';
     return exit_status_of(late);
 }
 

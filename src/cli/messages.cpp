@@ -62,6 +62,18 @@ const char* type_message(BagType t) {
 }
 }  // namespace
 
+namespace {
+std::string_view g_program_name = "parcours-cli";
+}  // namespace
+
+std::string_view program_name() {
+    return g_program_name;
+}
+
+void set_program_name(std::string_view name) {
+    g_program_name = name;
+}
+
 void bind_messages() {
     const char* dir = std::getenv("PARCOURS_LOCALEDIR");
     const std::string folder = dir && *dir ? std::string(dir) : installed_locale_dir();

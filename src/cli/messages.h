@@ -28,6 +28,12 @@ inline constexpr const char* kTextDomain = "parcours-cli";
 // Does not touch the process's locale: main() does that.
 void bind_messages();
 
+// The name that begins each message on standard error ("parcours-cli: ..."),
+// and that --version shows: the command that reuses these options and
+// reports (parcours-mpi) sets its own once, before anything is said.
+std::string_view program_name();
+void set_program_name(std::string_view name);
+
 // The translation of an English message, as UTF-8.
 std::string tr(const char* msgid);
 // The translation of a message whose wording depends on the number n

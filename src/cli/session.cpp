@@ -17,7 +17,7 @@ std::ostream& Session::report_stream() const {
 
 void Session::check(const Result<void, FileError>& r) {
     if (r) return;
-    err_ << "parcours-cli: " << file_error_message(r.error()) << '\n';
+    err_ << program_name() << ": " << file_error_message(r.error()) << '\n';
     failed_ = true;
 }
 

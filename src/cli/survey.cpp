@@ -189,7 +189,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     // after it: the first one that came.
     if (signal == 0) signal = signals && signals->signal() != 0 ? signals->signal() : SIGINT;
     // Told last, after the report and whatever failed; it decides the status.
-    err << "parcours-cli: " << survey_stopped_message(signal, done, runs.size()) << '\n';
+    err << program_name() << ": " << survey_stopped_message(signal, done, runs.size()) << '\n';
     return exit_status_of(signal);
 }
 

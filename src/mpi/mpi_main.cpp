@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         std::setlocale(LC_CTYPE, "");
         std::setlocale(LC_MESSAGES, "");
         pdc::cli::bind_messages();
+        pdc::cli::set_program_name("parcours-mpi");
         std::ios::sync_with_stdio(false);
         const std::vector<std::string> args(argv + 1, argv + argc);
         // Every rank reads the options for its threads; rank 0 alone answers

@@ -38,13 +38,16 @@ wait "$pid" || status=$?
 echo "stopped under parcours-cli"
 
 mpirun -n 3 --oversubscribe "$build/parcours-mpi" --resume "$checkpoint" --threads 2 \
-  --checkpoint-every 1 --json < /dev/null > "$work/mpi.json" 2> /dev/null &
+  --checkpoint-every 1 --json < /dev/null > "$work/mpi.json" 2> "$work/mpi.err" &
 pid=$!
 sleep 1
 kill -INT "$pid"
 wait "$pid" || true
 grep -q '"stopped":true' "$work/mpi.json" ||
   { echo "parcours-mpi was not stopped: $(cat "$work/mpi.json")" >&2; exit 1; }
+# Its messages give its own name.
+grep -q '^parcours-mpi: ' "$work/mpi.err" ||
+  { echo "parcours-mpi said: $(cat "$work/mpi.err")" >&2; exit 1; }
 echo "gone on with and stopped under parcours-mpi"
 
 # Stopped by the limit: exit status 3.
