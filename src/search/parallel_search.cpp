@@ -57,7 +57,6 @@ private:
 SearchPool::SearchPool(unsigned helpers, StartThread start)
     : scratch_(std::make_unique<Scratch[]>(std::size_t{helpers} + 1)),
       window_(kWindowPerThread * (std::size_t{helpers} + 1)),
-      slots_(std::make_unique<Slot[]>(window_)),
       snapshots_(window_),
       live_(std::make_unique<SkeletonState>()),
       rebuilt_(std::make_unique<SkeletonState>()),
@@ -170,6 +169,9 @@ plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
     if (!walk_alone_first<Detect>(w, rows, progress, max_attempts, sharing.alone_for, split, stop))
         return stop;
 
+    // Made for the first run that is shared out, not with the pool: most runs
+    // end alone, and the window's megabytes would cost them their pages.
+    if (!slots_) slots_ = std::make_unique<Slot[]>(window_);
     target_ = target;
     detect_ = Detect;
     numbered_ = nullptr;

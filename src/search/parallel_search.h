@@ -94,7 +94,7 @@ private:
 
     std::unique_ptr<Scratch[]> scratch_;  // one per thread, this thread's last
     std::size_t window_ = 0;              // subtrees handed out ahead
-    std::unique_ptr<Slot[]> slots_;
+    std::unique_ptr<Slot[]> slots_;       // made by the first run shared out
     SkeletonSnapshots snapshots_;
     std::unique_ptr<SkeletonState> live_;     // the walk above the split depth
     std::unique_ptr<SkeletonState> rebuilt_;  // the same, found again at the end
