@@ -58,6 +58,10 @@ struct Sharing {
     unsigned threads;
     std::uint64_t alone_for;
     int split_depth;
+    // A subtree the run waits for shared out again after this many attempts
+    // (0: the program's own setting), split deeper by this step.
+    std::uint64_t share_again_after = 0;
+    int split_again_step = 6;
 };
 
 const Sharing kOneThread{1, 0, 0};
@@ -87,6 +91,10 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     f.engine.form_load();
     f.engine.set_search_threads(sharing.threads);
     f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
+    if (sharing.share_again_after != 0) {
+        f.engine.search_sharing.share_again_after = sharing.share_again_after;
+        f.engine.search_sharing.split_again_step = sharing.split_again_step;
+    }
     f.engine.attempt_limit = o.attempt_limit();
     f.setCheckValue(CheckBox::LiveDisplay, realtime ? 1 : 0);
     f.setText(TextBox::Target, target);
@@ -138,7 +146,7 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
 std::string describe(const Options& o, int start, const std::string& target, const Sharing& s) {
     return describe(o) + " start " + std::to_string(start) + " target " + target + " threads " +
            std::to_string(s.threads) + " alone " + std::to_string(s.alone_for) + " split " +
-           std::to_string(s.split_depth);
+           std::to_string(s.split_depth) + " again after " + std::to_string(s.share_again_after);
 }
 
 // The step of the head where a run stopped: the highest step on the path.
@@ -153,7 +161,17 @@ int head_step(const Seen& seen) {
 
 // From very fine pieces handed out at once to the settings of the program.
 const Sharing kSharings[] = {
-    {4, 0, 3}, {2, 5000, 25}, {3, 100, 63}, {8, 1u << 20, 40}, {5, 1, 35}, {6, 0, 12}, {7, 20, 50},
+    {4, 0, 3},
+    {2, 5000, 25},
+    {3, 100, 63},
+    {8, 1u << 20, 40},
+    {5, 1, 35},
+    {6, 0, 12},
+    {7, 20, 50},
+    // Long subtrees shared out again, and again one level further down.
+    {5, 0, 20, 1u << 14, 4},
+    {4, 1000, 30, 1u << 14, 2},
+    {6, 0, 10, 1u << 14, 9},
 };
 
 // Split depths below, at and above step 12.

@@ -7,11 +7,17 @@
 // The run is a depth-first walk. This thread walks the steps above a split
 // depth (skeleton.h) and hands out the subtree of each square entered below
 // it (subtree.h); the helpers and this thread work them; this thread takes
-// their results back strictly in order (in_order_merge.h). The first subtree
+// their results back strictly in order (shared_run.h). The first subtree
 // that reaches the target ends the run; what was worked beyond it is thrown
 // away, and the walk above the split depth, as it stood after that subtree,
 // is found again from a snapshot kept every few subtrees, so that the board
 // is exactly what a single walk leaves.
+//
+// A subtree that proves long while the run waits for it (it is the next one
+// to take back) is shared out in turn by the thread that works it, one level
+// down, with a deeper split, the same way: its own subtrees handed out to
+// every thread and taken back in order into its result. So a long subtree
+// does not leave the other threads with nothing to do but work ahead.
 //
 // With an attempt limit, the subtree in which the limit falls is told to
 // pause at the limit exactly as soon as it is the next one in order; if it
@@ -25,6 +31,7 @@
 // A run is first walked alone for a while (SearchSharing::alone_for): most
 // runs end before the helpers would pay.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -57,63 +64,64 @@ public:
                     const SearchSharing& sharing, bool detect,
                     const plain::NumberedRows* numbered) override;
 
+    // How many levels a run shares out at most: the run, and a long subtree
+    // shared out again, and a long one of those.
+    static constexpr int kLevels = 3;
+
 private:
     struct Slot;
+    struct Level;
+    class SlotControl;
+    class LevelSink;
     // A walk of its own for each thread, on cache lines of its own: the loop
     // writes into it at every attempt.
     struct alignas(64) Scratch {
         plain::Walk w;
     };
-    // A counter that some threads write while the others read it, alone on
-    // its cache line.
-    template <class T>
-    struct alignas(64) Hot {
-        std::atomic<T> v;
-    };
-    class SlotControl;
 
+    // Shares out w at level k, driven by the calling thread.
     template <bool Detect, class Rows>
-    plain::Stop run_as(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
-                       const SearchSharing& sharing, const Rows& rows);
+    plain::Stop run_level(int k, plain::Walk& w, Progress& progress, std::uint64_t max_attempts,
+                          const Rows& rows);
+    // Works subtree seq of level k on scratch; false when it was cancelled.
     template <bool Detect, class Rows>
-    bool work_as(std::uint64_t seq, Slot& s, plain::Walk& scratch, const Rows& rows);
+    bool work_as(int k, std::uint64_t seq, plain::Walk& scratch, const Rows& rows);
+    // The subtree seq of level k, worked so far on w by work, shared out
+    // again at level k + 1; false when it was cancelled meanwhile.
+    template <bool Detect, class Rows>
+    bool share_again(int k, std::uint64_t seq, plain::Walk& w, int max_depth, const Rows& rows);
+    // Whether subtree seq of level k, worked that far, is to be shared out
+    // again now (and level k + 1 is then taken for it).
+    bool worth_sharing_again(int k, std::uint64_t seq, std::uint64_t attempts);
 
-    Slot& slot(std::uint64_t seq);
     void help(unsigned id) override;
-    // Claims the next subtree, if one is ready; false when there is none.
-    bool claim(std::uint64_t& seq);
-    // Claims the next subtree, if one is ready, and works it.
+    // Claims the next subtree of level k, if one is ready.
+    bool claim(int k, std::uint64_t& seq);
+    // Claims a subtree of the deepest level that has one, from level `from`
+    // down to `to`.
+    bool claim_any(int& k, std::uint64_t& seq, int to);
+    // Claims and works a subtree of any level; false when there is none.
     bool work_once(plain::Walk& scratch);
-    void work(std::uint64_t seq, Slot& s, plain::Walk& scratch);
+    void work(int k, std::uint64_t seq, plain::Walk& scratch);
     // A subtree is worked: whoever waits for it learns so.
-    void done(std::uint64_t seq, Slot& s);
-    // Tells the sleeping helpers that there is new work or that the run ends.
+    void done(int k, std::uint64_t seq);
+    // Tells the sleeping helpers that there is new work or that a level ends.
     void wake_helpers();
-    // This thread waits a little for subtree seq to be worked.
-    void wait_for(std::uint64_t seq);
+    // The driver of level k waits a little for its subtree seq.
+    void wait_for(int k, std::uint64_t seq);
 
     std::unique_ptr<Scratch[]> scratch_;  // one per thread, this thread's last
-    std::size_t window_ = 0;              // subtrees handed out ahead
-    std::unique_ptr<Slot[]> slots_;       // made by the first run shared out
-    SkeletonSnapshots snapshots_;
-    std::unique_ptr<SkeletonState> live_;     // the walk above the split depth
-    std::unique_ptr<SkeletonState> rebuilt_;  // the same, found again at the end
-    std::unique_ptr<PausedPath> paused_;      // the path of the subtree that paused
-
-    std::atomic<bool> active_{false};
-    Hot<std::uint64_t> produced_{};
-    Hot<std::uint64_t> next_claim_{};
-    Hot<std::uint64_t> cancel_from_{};
-    Hot<std::uint32_t> news_{};  // one more at each batch of work and at the end
-    // This thread's wait for the subtree it takes next.
-    std::mutex wait_mutex_;
-    std::condition_variable wait_;
-    Hot<std::uint64_t> waiting_on_{};
+    std::array<std::unique_ptr<Level>, kLevels> levels_;
+    alignas(64) std::atomic<bool> active_{false};
+    alignas(64) std::atomic<std::uint32_t> news_{0};  // one more at each batch, and each end
 
     // Fixed for one run, written before the helpers are woken.
     int target_ = 0;
     bool detect_ = false;
     const plain::NumberedRows* numbered_ = nullptr;
+    std::uint64_t share_again_after_ = 0;
+    int split_step_ = 0;
+    std::size_t batch_ = 0;
 
     // Last, so that the threads stop before anything they use goes.
     HelperThreads threads_;

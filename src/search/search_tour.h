@@ -31,8 +31,11 @@ struct SearchSharing {
     // Attempts made on this thread alone before the helpers join in: most
     // runs end before the helpers would pay.
     std::uint64_t alone_for = std::uint64_t{1} << 16;
-    // The subtrees handed out to the helpers start at this step.
-    int split_depth = 40;
+    // The subtrees handed out to the helpers start at this step: low enough
+    // that the thread handing them out keeps up on the runs that spend most
+    // of their attempts just above step 40 (h8, f4, g6), and the long
+    // subtree that the run's end waits for is shared out again.
+    int split_depth = 38;
     // The same with the dead-end test, which leaves far fewer attempts below
     // a step: higher up, so that a subtree is still worth handing out.
     int detect_split_depth = 34;
@@ -41,6 +44,12 @@ struct SearchSharing {
     // so that a subtree keeps a rank busy for a good while.
     int mpi_split_depth = 30;
     int mpi_detect_split_depth = 26;
+    // A subtree that the run waits for (the next one to take back) and that
+    // has gone on for this many attempts is shared out again by the thread
+    // that works it, with a split this much deeper, and so on one level
+    // further down.
+    std::uint64_t share_again_after = std::uint64_t{1} << 20;
+    int split_again_step = 6;
 };
 
 inline constexpr std::uint64_t kNoAttemptLimit = std::numeric_limits<std::uint64_t>::max();

@@ -42,7 +42,7 @@ bool walk_alone_first(plain::Walk& w, const Rows& rows, Progress& progress,
                       plain::Stop& stop) {
     const std::uint64_t alone = std::max<std::uint64_t>(alone_for, 1);
     for (bool first = true;; first = false) {
-        const std::uint64_t stretch = first ? alone : std::min<std::uint64_t>(alone, 4096);
+        const std::uint64_t stretch = first ? alone : 4096;
         const std::uint64_t until =
             max_attempts - w.avance > stretch ? w.avance + stretch : max_attempts;
         progress.set_limit(until);

@@ -212,6 +212,9 @@ public:
         return false;
     }
 
+    // The highest step the subtree has reached so far.
+    int max_depth() const { return report_.max_depth(); }
+
     // The path of a paused subtree, from its root's step to where it stopped.
     void keep_path(int root_depth, PausedPath& p) const {
         subtree::keep_path(w_, root_depth, Detect, p);
