@@ -375,7 +375,7 @@ std::string usage_message(const UsageError& e) {
                           {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
             break;
     }
-    return what + tr("; see 'parcours-cli --help'");
+    return what + format(tr("; see '%1$s --help'"), {program_name()});
 }
 
 std::string threads_variable_message(const std::string& text) {

@@ -48,6 +48,11 @@ grep -q '"stopped":true' "$work/mpi.json" ||
 # Its messages give its own name.
 grep -q '^parcours-mpi: ' "$work/mpi.err" ||
   { echo "parcours-mpi said: $(cat "$work/mpi.err")" >&2; exit 1; }
+status=0
+LC_ALL=C mpirun -n 1 "$build/parcours-mpi" --start z9 < /dev/null > /dev/null 2> "$work/usage.err" ||
+  status=$?
+[ "$status" = 2 ] && grep -q "^parcours-mpi: .*; see 'parcours-mpi --help'$" "$work/usage.err" ||
+  { echo "parcours-mpi refused a bad option with status $status: $(cat "$work/usage.err")" >&2; exit 1; }
 echo "gone on with and stopped under parcours-mpi"
 
 # Stopped by the limit: exit status 3.
