@@ -164,16 +164,10 @@ MpiSearch::Slot& MpiSearch::slot(std::uint64_t seq) {
 plain::Stop MpiSearch::run(plain::Walk& w, Progress& progress, int target,
                            std::uint64_t max_attempts, const SearchSharing& sharing, bool detect,
                            const plain::NumberedRows* numbered) {
-    if (detect) {
-        return numbered != nullptr
-                   ? run_as<true>(w, progress, target, max_attempts, sharing, *numbered, true)
-                   : run_as<true>(w, progress, target, max_attempts, sharing, plain::KnightRows{},
-                                  false);
-    }
-    return numbered != nullptr
-               ? run_as<false>(w, progress, target, max_attempts, sharing, *numbered, true)
-               : run_as<false>(w, progress, target, max_attempts, sharing, plain::KnightRows{},
-                               false);
+    return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+        return run_as<decltype(d)::value>(w, progress, target, max_attempts, sharing, rows,
+                                          numbered != nullptr);
+    });
 }
 
 void MpiSearch::deliver(const ResultMessage& r, std::uint64_t produced) {

@@ -208,14 +208,10 @@ void SearchPool::wait_for(int k, std::uint64_t seq) {
 }
 
 void SearchPool::work(int k, std::uint64_t seq, plain::Walk& scratch) {
-    bool worked = false;
-    if (detect_) {
-        worked = numbered_ != nullptr ? work_as<true>(k, seq, scratch, *numbered_)
-                                      : work_as<true>(k, seq, scratch, plain::KnightRows{});
-    } else {
-        worked = numbered_ != nullptr ? work_as<false>(k, seq, scratch, *numbered_)
-                                      : work_as<false>(k, seq, scratch, plain::KnightRows{});
-    }
+    const bool worked =
+        plain::with_walk_kind(detect_, numbered_, [&](auto detect, const auto& rows) {
+            return work_as<decltype(detect)::value>(k, seq, scratch, rows);
+        });
     if (worked) done(k, seq);
 }
 
@@ -272,28 +268,15 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
                             const plain::NumberedRows* numbered) {
     const int split =
         split_depth_for(w, target, detect ? sharing.detect_split_depth : sharing.split_depth);
-    const auto walk_alone = [&] {
-        if (detect)
-            return numbered != nullptr
-                       ? subtree::walk_on<true>(w, *numbered, progress, max_attempts)
-                       : subtree::walk_on<true>(w, plain::KnightRows{}, progress, max_attempts);
-        return numbered != nullptr
-                   ? subtree::walk_on<false>(w, *numbered, progress, max_attempts)
-                   : subtree::walk_on<false>(w, plain::KnightRows{}, progress, max_attempts);
-    };
-    if (split >= target || w.avance >= max_attempts) return walk_alone();
+    if (split >= target || w.avance >= max_attempts)
+        return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+            return subtree::walk_on<decltype(d)::value>(w, rows, progress, max_attempts);
+        });
     plain::Stop stop = plain::Stop::Limit;
-    const bool shared =
-        detect ? (numbered != nullptr
-                      ? walk_alone_first<true>(w, *numbered, progress, max_attempts,
-                                               sharing.alone_for, split, stop)
-                      : walk_alone_first<true>(w, plain::KnightRows{}, progress, max_attempts,
-                                               sharing.alone_for, split, stop))
-               : (numbered != nullptr
-                      ? walk_alone_first<false>(w, *numbered, progress, max_attempts,
-                                                sharing.alone_for, split, stop)
-                      : walk_alone_first<false>(w, plain::KnightRows{}, progress, max_attempts,
-                                                sharing.alone_for, split, stop));
+    const bool shared = plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+        return walk_alone_first<decltype(d)::value>(w, rows, progress, max_attempts,
+                                                    sharing.alone_for, split, stop);
+    });
     if (!shared) return stop;
 
     target_ = target;
@@ -315,13 +298,9 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
             pool->threads_.wait_until_out();
         }
     } release{this};
-    if (detect)
-        return numbered != nullptr
-                   ? run_level<true>(0, w, progress, max_attempts, *numbered)
-                   : run_level<true>(0, w, progress, max_attempts, plain::KnightRows{});
-    return numbered != nullptr
-               ? run_level<false>(0, w, progress, max_attempts, *numbered)
-               : run_level<false>(0, w, progress, max_attempts, plain::KnightRows{});
+    return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+        return run_level<decltype(d)::value>(0, w, progress, max_attempts, rows);
+    });
 }
 
 template <bool Detect, class Rows>

@@ -24,6 +24,7 @@
 // top of the iteration that would make attempt max_attempts + 1.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "search/walk_step.h"
 
@@ -85,6 +86,19 @@ struct NumberedRows {
     std::uint64_t square_bit(int r) const { return square_bits[r]; }
     int square_of(int r) const { return square[r]; }
 };
+
+// Calls f(detect, rows) with the dead-end test as a compile-time flag
+// (std::true_type or std::false_type) and the rows the walks follow: the
+// numbered ones when given, else the knight's own. Each walk is compiled for
+// each of the four, and one is chosen once, here.
+template <class F>
+decltype(auto) with_walk_kind(bool detect, const NumberedRows* numbered, F&& f) {
+    if (detect)
+        return numbered != nullptr ? f(std::true_type{}, *numbered)
+                                   : f(std::true_type{}, KnightRows{});
+    return numbered != nullptr ? f(std::false_type{}, *numbered)
+                               : f(std::false_type{}, KnightRows{});
+}
 
 // A square is its number with NumberedRows: every square below (the head,
 // path, the fields and their values, each bit) is then a number, and the

@@ -36,16 +36,10 @@ bool work_subtree(const SubtreeJob& job, int target, bool detect,
                   const plain::NumberedRows* numbered, std::uint64_t pause_at, SharedSearch* shared,
                   const SearchSharing& sharing, SearchSink& sink, SubtreeResult& out,
                   PausedPath& paused) {
-    if (detect) {
-        return numbered != nullptr ? work_with<true>(job, target, *numbered, numbered, pause_at,
-                                                     shared, sharing, sink, out, paused)
-                                   : work_with<true>(job, target, plain::KnightRows{}, numbered,
-                                                     pause_at, shared, sharing, sink, out, paused);
-    }
-    return numbered != nullptr ? work_with<false>(job, target, *numbered, numbered, pause_at,
-                                                  shared, sharing, sink, out, paused)
-                               : work_with<false>(job, target, plain::KnightRows{}, numbered,
-                                                  pause_at, shared, sharing, sink, out, paused);
+    return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+        return work_with<decltype(d)::value>(job, target, rows, numbered, pause_at, shared, sharing,
+                                             sink, out, paused);
+    });
 }
 
 }  // namespace pdc
