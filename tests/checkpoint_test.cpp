@@ -21,14 +21,14 @@ using namespace pdc;
 
 namespace {
 
-struct Spec {
+struct RunCase {
     bool detection;
     bool ordering;
     int start;
     int target;
 };
 
-RunResult run(const Spec& s, std::uint64_t limit) {
+RunResult run(const RunCase& s, std::uint64_t limit) {
     const Module1 m = test_support::start_board(s.start, s.ordering);
     SearchInput in;
     in.start = s.start;
@@ -42,7 +42,7 @@ RunResult run(const Spec& s, std::uint64_t limit) {
 
 // The checkpoint of a1 plain to 64 stopped after a million attempts.
 Checkpoint stopped_checkpoint() {
-    const Spec s{false, false, 0, 64};
+    const RunCase s{false, false, 0, 64};
     return checkpoint_of(run(s, 1000000), false, false, 0, "64", 1000000, 1.25);
 }
 
@@ -66,13 +66,13 @@ constexpr std::size_t kBody = 10;
 }  // namespace
 
 TEST(Checkpoint, AStoppedRunReadBackGoesOnAsTheRunMadeAtOnce) {
-    const Spec runs[] = {
+    const RunCase runs[] = {
         {false, false, 0, 64},  // 30 530 343 attempts
         {true, false, 2, 64},   // 1 531 524
         {false, true, 50, 64},  // 1 391 150
         {true, true, 50, 64},   // 221 859
     };
-    for (const Spec& s : runs) {
+    for (const RunCase& s : runs) {
         const RunResult whole = run(s, kNoAttemptLimit);
         const RunResult cut = run(s, whole.avance / 3);
         ASSERT_TRUE(cut.stopped_by_limit);
@@ -103,7 +103,7 @@ TEST(Checkpoint, AStoppedRunReadBackGoesOnAsTheRunMadeAtOnce) {
 TEST(Checkpoint, EndedRunsAndLimitsOfZeroReadBack) {
     // A run that reached its target, one whose start ran out of moves, and
     // a limit of 0 attempts: each reads back as it was written.
-    const Spec to_55{true, true, 9, 55};
+    const RunCase to_55{true, true, 9, 55};
     Checkpoint reached =
         checkpoint_of(run(to_55, kNoAttemptLimit), true, true, 9, "55", std::nullopt, 0.0);
     EXPECT_TRUE(reached.ended);

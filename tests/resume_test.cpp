@@ -48,18 +48,18 @@ private:
     const bool live_;
 };
 
-struct RunSpec {
+struct RunCase {
     bool detect;
     bool ordering;
     int start;
     int target;
 };
 
-Module1 board_for(const RunSpec& s) {
+Module1 board_for(const RunCase& s) {
     return test_support::start_board(s.start, s.ordering);
 }
 
-SearchInput input_for(const RunSpec& s, const SearchSharing& sharing) {
+SearchInput input_for(const RunCase& s, const SearchSharing& sharing) {
     SearchInput in;
     in.start = s.start;
     in.target = s.target;
@@ -101,7 +101,7 @@ void expect_same(const RunResult& want, const RunResult& got, const std::string&
 
 // The run of s cut after each attempt count of cuts (ascending), each piece
 // going on from the one before, the last one unlimited.
-RunResult in_pieces(const RunSpec& s, const std::vector<std::uint64_t>& cuts, SearchPool* pool,
+RunResult in_pieces(const RunCase& s, const std::vector<std::uint64_t>& cuts, SearchPool* pool,
                     const SearchSharing& sharing, bool live, std::vector<Report>& seen) {
     const Module1 m = board_for(s);
     SearchInput in = input_for(s, sharing);
@@ -119,7 +119,7 @@ RunResult in_pieces(const RunSpec& s, const std::vector<std::uint64_t>& cuts, Se
     return r;
 }
 
-std::string describe(const RunSpec& s, const std::vector<std::uint64_t>& cuts) {
+std::string describe(const RunCase& s, const std::vector<std::uint64_t>& cuts) {
     std::ostringstream d;
     d << (s.detect ? "detection" : "plain") << (s.ordering ? "+ordering" : "") << " from "
       << s.start << " to " << s.target << " cut at";
@@ -128,7 +128,7 @@ std::string describe(const RunSpec& s, const std::vector<std::uint64_t>& cuts) {
 }
 
 // Start squares: a1 0, b1 1, c1 2, e1 4, c2 10, a6 40, c7 50, h8 63.
-const RunSpec kRuns[] = {
+const RunCase kRuns[] = {
     {false, false, 0, 64},   // 30 530 343 attempts
     {false, false, 1, 64},   // 8 653 941
     {false, false, 0, 62},   // 5 530 384
@@ -142,7 +142,7 @@ const RunSpec kRuns[] = {
     {true, true, 0, 64},     // 4 283
 };
 // The live display reports every square: shorter runs.
-const RunSpec kLiveRuns[] = {
+const RunCase kLiveRuns[] = {
     {false, false, 4, 64},  // 787 061
     {true, false, 0, 64},   // 734 973
     {true, false, 10, 62},  // 79 400
@@ -150,9 +150,9 @@ const RunSpec kLiveRuns[] = {
     {true, true, 50, 64},   // 221 859
 };
 
-void check_every_cut(std::span<const RunSpec> runs, SearchPool* pool, const SearchSharing& sharing,
+void check_every_cut(std::span<const RunCase> runs, SearchPool* pool, const SearchSharing& sharing,
                      bool live) {
-    for (const RunSpec& s : runs) {
+    for (const RunCase& s : runs) {
         std::vector<Report> want_seen;
         const RunResult want = in_pieces(s, {}, pool, sharing, live, want_seen);
         ASSERT_FALSE(want.stopped());
@@ -197,7 +197,7 @@ TEST(Resume, ARunInPiecesIsTheRunMadeAtOnceSharedOut) {
 TEST(Resume, ARunGoesOnFromItsLimitWithExactCountsPast2To53) {
     // The counters are whole numbers: a run that goes on from counts past the
     // range a 64-bit float counts exactly in keeps counting one by one.
-    const RunSpec s{false, false, 0, 20};
+    const RunCase s{false, false, 0, 20};
     const Module1 m = board_for(s);
     SearchInput in = input_for(s, SearchSharing{});
     const std::uint64_t from = (std::uint64_t{1} << 53) + 1;
@@ -213,7 +213,7 @@ TEST(Resume, ARunGoesOnFromItsLimitWithExactCountsPast2To53) {
 }
 
 TEST(Resume, AStateNoRunLeavesIsRefused) {
-    const RunSpec s{true, false, 0, 64};
+    const RunCase s{true, false, 0, 64};
     const Module1 good = board_for(s);
     struct Case {
         const char* what;

@@ -109,7 +109,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     }
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
-    const RunSpec spec{o.start, o.target, o.detection, o.ordering, o.max_attempts};
+    const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
     std::optional<TerminalWidth> width;
     std::optional<ProgressLine> line;
     if (console.terminal && !o.quiet) {
@@ -123,15 +123,15 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
-        runner.set_up(spec);
+        runner.set_up(plan);
         form.engine.attempt_limit = attempt_limit_of(o, from ? &*from : nullptr);
         const Pieces pieces = run_in_pieces(o, from ? &*from : nullptr, runner, watch, err);
         if (line) line->clear();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
-        rep = runner.report(spec, pieces.seconds, watch);
+        rep = runner.report(plan, pieces.seconds, watch);
     } else {
-        rep = runner.run(spec, watch);
+        rep = runner.run(plan, watch);
         if (line) line->clear();
     }
     Session session(o, out, err);

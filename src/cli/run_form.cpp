@@ -28,15 +28,15 @@ RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool g
     m.form_load();
 }
 
-void RunForm::set_up(const RunSpec& spec) {
-    form_.setCheckValue(CheckBox::EarlyDetection, spec.detection ? 1 : 0);
-    form_.setCheckValue(CheckBox::Ordering, spec.ordering ? 1 : 0);
+void RunForm::set_up(const RunPlan& plan) {
+    form_.setCheckValue(CheckBox::EarlyDetection, plan.detection ? 1 : 0);
+    form_.setCheckValue(CheckBox::Ordering, plan.ordering ? 1 : 0);
     FormLogic& m = form_.engine;
     m.attempt_limit.reset();
-    if (spec.max_attempts)
-        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*spec.max_attempts, 0));
-    form_.setText(TextBox::Target, spec.target);
-    m.label1_click(static_cast<std::int16_t>(spec.start));
+    if (plan.max_attempts)
+        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*plan.max_attempts, 0));
+    form_.setText(TextBox::Target, plan.target);
+    m.label1_click(static_cast<std::int16_t>(plan.start));
 }
 
 void RunForm::attach(const Watch& watch) {
@@ -51,24 +51,24 @@ void RunForm::detach() {
     form_.engine.on_tick = nullptr;
 }
 
-Report RunForm::run(const RunSpec& spec, const Watch& watch) {
-    set_up(spec);
+Report RunForm::run(const RunPlan& plan, const Watch& watch) {
+    set_up(plan);
     attach(watch);
     const double started = now();
     form_.engine.command1_click();
     const double seconds = now() - started;
     detach();
-    return report(spec, seconds, watch);
+    return report(plan, seconds, watch);
 }
 
-Report RunForm::report(const RunSpec& spec, double seconds, const Watch& watch) const {
+Report RunForm::report(const RunPlan& plan, double seconds, const Watch& watch) const {
     const FormLogic& m = form_.engine;
     const RunResult& r = m.last_run();
     Report rep;
-    rep.start = spec.start;
+    rep.start = plan.start;
     rep.target = r.target;
-    rep.detection = spec.detection;
-    rep.ordering = spec.ordering;
+    rep.detection = plan.detection;
+    rep.ordering = plan.ordering;
     rep.avance = r.avance;
     rep.recule = r.recule;
     // "indice max" shows the highest step the run reported; a run that

@@ -21,7 +21,7 @@
 namespace pdc::cli {
 
 // What one run is made of.
-struct RunSpec {
+struct RunPlan {
     int start = 0;
     std::string target = "55";
     bool detection = true;
@@ -48,16 +48,16 @@ public:
     RunForm& operator=(const RunForm&) = delete;
 
     // Makes the run on the form and tells what it gave.
-    Report run(const RunSpec& spec, const Watch& watch);
+    Report run(const RunPlan& plan, const Watch& watch);
 
     // The same in its steps, for a run made in pieces (cli/resume.h): the
     // form set up for the run; the watch in place for its pieces, and
     // taken away; what the run the form has ended gave, with the time of
     // all its pieces.
-    void set_up(const RunSpec& spec);
+    void set_up(const RunPlan& plan);
     void attach(const Watch& watch);
     void detach();
-    Report report(const RunSpec& spec, double seconds, const Watch& watch) const;
+    Report report(const RunPlan& plan, double seconds, const Watch& watch) const;
 
     HeadlessForm& form() { return form_; }
     unsigned threads() const { return form_.engine.search_threads(); }

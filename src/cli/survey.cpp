@@ -128,7 +128,7 @@ public:
         if (sq.run) return;
         sq = {true, r.avance, r.recule, r.indice_max, r.days, r.stopped, stop_cause(r)};
         const std::string read = std::to_string(r.target);
-        if (run.spec.target == b.target && read != b.target) b.target += " (read as " + read + ')';
+        if (run.plan.target == b.target && read != b.target) b.target += " (read as " + read + ')';
     }
     const HeatMap& map() const { return map_; }
 
@@ -167,7 +167,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     int signal = 0;  // the signal that stopped the run under way
     for (const SurveyRun& run : runs) {
         if (line) line->next_run(progress_lead(done, runs.size()), runner.now());
-        const Report r = runner.run(run.spec, watch);
+        const Report r = runner.run(run.plan, watch);
         ++done;
         // The line is erased before a report goes to the same terminal.
         if (line) line->clear();

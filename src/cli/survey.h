@@ -19,7 +19,7 @@
 namespace pdc::cli {
 
 struct SurveyRun {
-    RunSpec spec;
+    RunPlan plan;
     std::size_t board = 0;  // the board of the heat map: its target and option set
 };
 
