@@ -121,6 +121,11 @@ std::optional<std::vector<bool>> parse_switch(const std::string& v) {
 
 }  // namespace
 
+std::optional<std::uint64_t> attempt_limit_given(const std::optional<std::int64_t>& max_attempts) {
+    if (!max_attempts) return std::nullopt;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(*max_attempts, 0));
+}
+
 std::optional<std::int64_t> parse_count(const std::string& v) {
     if (v.empty() || v.size() > 18) return std::nullopt;
     std::int64_t value = 0;

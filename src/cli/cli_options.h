@@ -105,11 +105,14 @@ std::optional<std::vector<int>> parse_squares(const std::string& text);
 std::vector<std::string> split_list(const std::string& text);
 std::string square_name(int n);
 
-// The largest attempt limit: counts are 64-bit floats, exact up to 2^53.
+// The largest attempt limit: a tour file keeps the counts as 64-bit floats,
+// exact up to 2^53.
 inline constexpr std::int64_t kMaxAttemptLimit = std::int64_t{1} << 53;
 // A whole number 0..kMaxAttemptLimit written in digits ("50000000000") or
 // with a decimal exponent ("5e10", "1.5e3"); anything else gives nothing.
 std::optional<std::int64_t> parse_attempts(const std::string& text);
+// The form's attempt limit for a --max-attempts given (none when none is).
+std::optional<std::uint64_t> attempt_limit_given(const std::optional<std::int64_t>& max_attempts);
 
 // A whole number in at most 18 digits, nothing else.
 std::optional<std::int64_t> parse_count(const std::string& text);

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_run.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -25,7 +22,6 @@
 #include "cli/terminal.h"
 #include "cli/version.h"
 #include "form/convert.h"
-#include "search/shared_search.h"
 #include "search/thread_count.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
@@ -33,10 +29,6 @@
 namespace pdc::cli {
 
 namespace {
-
-bool interrupted(const Watch& w) {
-    return w.interrupt != nullptr && w.interrupt->load(std::memory_order_relaxed);
-}
 
 // How the pieces of a run went.
 struct Pieces {
@@ -70,7 +62,7 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
     Pieces pieces;
     for (;;) {
         pieces.seconds = before + (runner.now() - started);
-        const bool goes_on = paused && m.last_run().stopped_by_sink && !interrupted(watch);
+        const bool goes_on = paused && m.last_run().stopped_by_sink && !watch.interrupted();
         paused = false;
         const Checkpoint c = checkpoint_now(form, o, pieces.seconds);
         const auto written = keeper.write(c, runner.now());
@@ -84,7 +76,7 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
                                     : told)
                 << '\n';
         }
-        if (pieces.given_up || !goes_on || interrupted(watch)) break;
+        if (pieces.given_up || !goes_on || watch.interrupted()) break;
         go_on_from(form, c);
     }
     pieces.checkpoint_failed = keeper.failing();
@@ -107,6 +99,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
         from = std::move(read).value();
         o = resumed_options(given, *from);
     }
+    const Checkpoint* resumed = from ? &*from : nullptr;
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
     const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
@@ -124,8 +117,8 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     bool checkpoint_failed = false;
     if (o.checkpoint) {
         runner.set_up(plan);
-        form.engine.attempt_limit = attempt_limit_of(o, from ? &*from : nullptr);
-        const Pieces pieces = run_in_pieces(o, from ? &*from : nullptr, runner, watch, err);
+        form.engine.attempt_limit = attempt_limit_of(o, resumed);
+        const Pieces pieces = run_in_pieces(o, resumed, runner, watch, err);
         if (line) line->clear();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;

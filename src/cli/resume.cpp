@@ -20,8 +20,7 @@ Options resumed_options(const Options& given, const Checkpoint& c) {
 }
 
 std::optional<std::uint64_t> attempt_limit_of(const Options& o, const Checkpoint* from) {
-    if (o.max_attempts)
-        return static_cast<std::uint64_t>(*o.max_attempts < 0 ? 0 : *o.max_attempts);
+    if (o.max_attempts) return attempt_limit_given(o.max_attempts);
     return from ? from->max_attempts : std::nullopt;
 }
 

@@ -3,9 +3,9 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 
+#include "cli/cli_options.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
 
@@ -32,9 +32,7 @@ void RunForm::set_up(const RunPlan& plan) {
     form_.setCheckValue(CheckBox::EarlyDetection, plan.detection ? 1 : 0);
     form_.setCheckValue(CheckBox::Ordering, plan.ordering ? 1 : 0);
     FormLogic& m = form_.engine;
-    m.attempt_limit.reset();
-    if (plan.max_attempts)
-        m.attempt_limit = static_cast<std::uint64_t>(std::max<std::int64_t>(*plan.max_attempts, 0));
+    m.attempt_limit = attempt_limit_given(plan.max_attempts);
     form_.setText(TextBox::Target, plan.target);
     m.label1_click(static_cast<std::int16_t>(plan.start));
 }

@@ -34,6 +34,10 @@ struct Watch {
     ProgressLine* line = nullptr;  // fed the run's time ticks, if any
     const std::atomic<bool>* interrupt = nullptr;
     const StopSignals* signals = nullptr;  // what raises interrupt, when signals do
+
+    bool interrupted() const {
+        return interrupt != nullptr && interrupt->load(std::memory_order_relaxed);
+    }
 };
 
 // The steady clock in seconds, for the elapsed time and the progress line.

@@ -177,8 +177,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
         // A Ctrl-C that came during a run too short to tick ends the survey
         // after it.
         if (r.signal != 0) signal = r.signal;
-        interrupted =
-            r.signal != 0 || (watch.interrupt && watch.interrupt->load(std::memory_order_relaxed));
+        interrupted = r.signal != 0 || watch.interrupted();
         // Nothing reads the rest once the report cannot be written.
         if (interrupted || !report) break;
     }
