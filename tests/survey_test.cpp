@@ -312,8 +312,12 @@ TEST(Survey, AnInterruptEndsTheSurveyAfterTheRunUnderWay) {
     // A run too short to tick is done whole, and the survey ends after it.
     const Outcome quick = call({"--start", "a1,b1,c1", "--target", "20", "--csv"}, console);
     EXPECT_EQ(quick.status, 130);
-    EXPECT_EQ(lines_of(quick.out).size(), 2u) << quick.out;
-    EXPECT_NE(quick.out.find(",false,0.000,false\n"), std::string::npos) << quick.out;
+    ASSERT_EQ(lines_of(quick.out).size(), 2u) << quick.out;
+    // Its row whole and not stopped, whatever time it took (a sanitizer's
+    // build may take a millisecond over it); an open tour.
+    const std::string row = lines_of(quick.out).at(1);
+    EXPECT_EQ(row.rfind("a1,20,20,true,true,,19,0,20,false,", 0), 0u) << quick.out;
+    EXPECT_EQ(row.substr(row.size() - 6), ",false") << quick.out;
 }
 
 TEST(Survey, AFailedWriteStopsTheSurvey) {
