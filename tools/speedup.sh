@@ -39,7 +39,10 @@ opts=("$@")
 timed() {
   local from to
   from=$(date +%s.%N)
-  "$cli" "${opts[@]}" --quiet "$@" > /dev/null
+  "$cli" "${opts[@]}" --quiet "$@" > /dev/null || {
+    echo "$cli ${opts[*]} --quiet $* failed" >&2
+    exit 1
+  }
   to=$(date +%s.%N)
   awk -v a="$from" -v b="$to" 'BEGIN { printf "%.3f\n", b - a }'
 }
@@ -51,10 +54,14 @@ printf '%-5s %8s %9s %7s %8s %9s %6s\n' round alone together cap shared speed-up
 for round in $(seq "$rounds"); do
   before=$(timed --threads 1)
   : > "$together"
+  pids=()
   for _ in $(seq "$threads"); do
     (timed --threads 1 >> "$together") &
+    pids+=($!)
   done
-  wait
+  for pid in "${pids[@]}"; do
+    wait "$pid" || exit 1
+  done
   shared=$(for _ in 1 2 3; do timed --threads "$threads"; done | sort -n | sed -n 2p)
   after=$(timed --threads 1)
   sort -n "$together" | awk -v round="$round" -v before="$before" -v after="$after" \
