@@ -316,8 +316,8 @@ TEST(Survey, AnInterruptEndsTheSurveyAfterTheRunUnderWay) {
     // Its row whole and not stopped, whatever time it took (a sanitizer's
     // build may take a millisecond over it); an open tour.
     const std::string row = lines_of(quick.out).at(1);
-    EXPECT_EQ(row.rfind("a1,20,20,true,true,,19,0,20,false,", 0), 0u) << quick.out;
-    EXPECT_EQ(row.substr(row.size() - 6), ",false") << quick.out;
+    EXPECT_TRUE(row.starts_with("a1,20,20,true,true,,19,0,20,false,")) << quick.out;
+    EXPECT_TRUE(row.ends_with(",false")) << quick.out;
 }
 
 TEST(Survey, AFailedWriteStopsTheSurvey) {
