@@ -62,6 +62,8 @@ struct Sharing {
     // (0: the program's own setting), split deeper by this step.
     std::uint64_t share_again_after = 0;
     int split_again_step = 6;
+    // How the pool starts its helpers (null: as the program does).
+    SearchPool::StartThread start = nullptr;
 };
 
 const Sharing kOneThread{1, 0, 0};
@@ -89,7 +91,11 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
     f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
     f.engine.form_load();
-    f.engine.set_search_threads(sharing.threads);
+    if (sharing.start == nullptr)
+        f.engine.set_search_threads(sharing.threads);
+    else
+        f.engine.set_shared_search(
+            std::make_unique<SearchPool>(sharing.threads - 1, sharing.start));
     f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
     if (sharing.share_again_after != 0) {
         f.engine.search_sharing.share_again_after = sharing.share_again_after;
@@ -453,6 +459,14 @@ TEST(ParallelSearch, ThreadsThatCannotStart) {
         SearchPool pool(5, &start_some);
         EXPECT_EQ(pool.helpers(), 2u);
     }
+    // What the helpers that did not start were to set up is set up all the
+    // same: the pool runs as one with all its helpers.
+    const Options detection{true, false};
+    const Seen want = run(detection, 20, "64", kOneThread);
+    allowed = 2;
+    const Seen got = run(detection, 20, "64", {6, 0, 20, 0, 6, &start_some});
+    EXPECT_EQ(got.form->engine.search_threads(), 3u);
+    expect_same(want, got, "two helpers of five");
     // Any other failure: no pool, and no thread left running (a joinable
     // thread destroyed would end the program).
     allowed = 3;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 #include "search/progress.h"
 #include "search/search_tour.h"
@@ -49,6 +52,34 @@ struct alignas(64) SearchPool::Slot {
     SubtreeResult result;
 };
 
+// Slots are taken from the heap unbuilt, so that the threads that use them
+// can build them: a window's pages are then taken on many threads at once,
+// not all on the one that is to hand its subtrees out.
+struct SearchPool::SlotsFree {
+    void operator()(Slot* slots) const {
+        // Built or not, a slot needs no undoing.
+        static_assert(std::is_trivially_destructible_v<Slot>);
+        ::operator delete (slots, std::align_val_t{alignof(Slot)});
+    }
+};
+
+namespace {
+
+template <class Slot, class Free>
+std::unique_ptr<Slot[], Free> unbuilt_slots(std::size_t count) {
+    void* memory = ::operator new (count * sizeof(Slot), std::align_val_t{alignof(Slot)});
+    return std::unique_ptr<Slot[], Free>(static_cast<Slot*>(memory));
+}
+
+// Builds share `share` of `shares` of the count slots.
+template <class Slot>
+void build_share(Slot* slots, std::size_t count, std::size_t share, std::size_t shares) {
+    std::uninitialized_default_construct(slots + count * share / shares,
+                                         slots + count * (share + 1) / shares);
+}
+
+}  // namespace
+
 // One level of sharing: the run itself (level 0), or a long subtree of the
 // level above shared out again. Its driver hands its subtrees out into the
 // slots and takes them back in order; every thread may work them.
@@ -68,7 +99,7 @@ struct SearchPool::Level {
     const std::size_t window;
     // Made when the level is first shared out, not with the pool: most runs
     // end alone, and the window's megabytes would cost them their pages.
-    std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<Slot[], SlotsFree> slots;
     SkeletonSnapshots snapshots;
     std::unique_ptr<SkeletonState> live;
     std::unique_ptr<SkeletonState> rebuilt;
@@ -121,6 +152,20 @@ public:
 private:
     const Level& level_;
     const std::uint64_t seq_;
+};
+
+// The slots of a level, built a share by each thread: the helpers' ids,
+// and this thread's last.
+class SearchPool::BuildSlots final : public HelperThreads::Work {
+public:
+    BuildSlots(Level& level, unsigned shares) : level_(level), shares_(shares) {
+        level.slots = unbuilt_slots<Slot, SlotsFree>(level.window);
+    }
+    void help(unsigned id) override { build_share(level_.slots.get(), level_.window, id, shares_); }
+
+private:
+    Level& level_;
+    const unsigned shares_;
 };
 
 SearchPool::SearchPool(unsigned helpers, StartThread start)
@@ -286,6 +331,15 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
     split_step_ = std::max(sharing.split_again_step, 1);
     batch_ = kBatchPerThread * (std::size_t{helpers()} + 1);
     levels_[0]->split = split;
+    if (!levels_[0]->slots) {
+        // Made by the first run shared out, so that a run that ends alone
+        // does not pay their pages; built by every thread, so that this one
+        // does not pay them all.
+        BuildSlots build(*levels_[0], workers());
+        threads_.begin(build);
+        build.help(helpers());
+        threads_.wait_until_out();
+    }
     active_.store(true, std::memory_order_release);
     threads_.begin(*this);
     // However this run ends (a report may throw), the helpers are out of it
@@ -321,7 +375,10 @@ plain::Stop SearchPool::run_level(int k, plain::Walk& w, Progress& progress,
     }
     // Read by the other threads only through a subtree claimed, after the
     // release of the count of subtrees handed out.
-    if (!level.slots) level.slots = std::make_unique<Slot[]>(level.window);
+    if (!level.slots) {
+        level.slots = unbuilt_slots<Slot, SlotsFree>(level.window);
+        build_share(level.slots.get(), level.window, 0, 1);
+    }
     level.produced.v.store(0, std::memory_order_relaxed);
     level.next_claim.v.store(0, std::memory_order_relaxed);
     level.merged.v.store(0, std::memory_order_relaxed);

@@ -70,7 +70,9 @@ public:
 
 private:
     struct Slot;
+    struct SlotsFree;
     struct Level;
+    class BuildSlots;
     class SlotControl;
     class LevelSink;
     // A walk of its own for each thread, on cache lines of its own: the loop
