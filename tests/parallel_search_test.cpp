@@ -459,8 +459,8 @@ TEST(ParallelSearch, ThreadsThatCannotStart) {
         SearchPool pool(5, &start_some);
         EXPECT_EQ(pool.helpers(), 2u);
     }
-    // What the helpers that did not start were to set up is set up all the
-    // same: the pool runs as one with all its helpers.
+    // A pool with fewer helpers than asked for sets itself up and runs on
+    // the threads it has: the run is the one-thread run.
     const Options detection{true, false};
     const Seen want = run(detection, 20, "64", kOneThread);
     allowed = 2;
