@@ -375,10 +375,7 @@ plain::Stop SearchPool::run_level(int k, plain::Walk& w, Progress& progress,
     }
     // Read by the other threads only through a subtree claimed, after the
     // release of the count of subtrees handed out.
-    if (!level.slots) {
-        level.slots = unbuilt_slots<Slot, SlotsFree>(level.window);
-        build_share(level.slots.get(), level.window, 0, 1);
-    }
+    if (!level.slots) BuildSlots(level, 1).help(0);  // all on this thread
     level.produced.v.store(0, std::memory_order_relaxed);
     level.next_claim.v.store(0, std::memory_order_relaxed);
     level.merged.v.store(0, std::memory_order_relaxed);
