@@ -64,6 +64,11 @@ struct Sharing {
     int split_again_step = 6;
     // How the pool starts its helpers (null: as the program does).
     SearchPool::StartThread start = nullptr;
+    // With the dead-end test, sooner while the run is young: from this many
+    // attempts (0: as the program does), growing with the run's attempts
+    // shifted right by this.
+    std::uint64_t share_again_first = 0;
+    int share_again_shift = 10;
 };
 
 const Sharing kOneThread{1, 0, 0};
@@ -100,6 +105,10 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     if (sharing.share_again_after != 0) {
         f.engine.search_sharing.share_again_after = sharing.share_again_after;
         f.engine.search_sharing.split_again_step = sharing.split_again_step;
+    }
+    if (sharing.share_again_first != 0) {
+        f.engine.search_sharing.detect_share_again_first = sharing.share_again_first;
+        f.engine.search_sharing.share_again_shift = sharing.share_again_shift;
     }
     f.engine.attempt_limit = o.attempt_limit();
     f.setCheckValue(CheckBox::LiveDisplay, realtime ? 1 : 0);
@@ -152,7 +161,9 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
 std::string describe(const Options& o, int start, const std::string& target, const Sharing& s) {
     return describe(o) + " start " + std::to_string(start) + " target " + target + " threads " +
            std::to_string(s.threads) + " alone " + std::to_string(s.alone_for) + " split " +
-           std::to_string(s.split_depth) + " again after " + std::to_string(s.share_again_after);
+           std::to_string(s.split_depth) + " again after " + std::to_string(s.share_again_after) +
+           " first " + std::to_string(s.share_again_first) + " >> " +
+           std::to_string(s.share_again_shift);
 }
 
 // The step of the head where a run stopped: the highest step on the path.
@@ -178,6 +189,8 @@ const Sharing kSharings[] = {
     {5, 0, 20, 1u << 14, 4},
     {4, 1000, 30, 1u << 14, 2},
     {6, 0, 10, 1u << 14, 9},
+    // Shared out again sooner early in the run, later once it has gone on.
+    {5, 0, 25, 1u << 16, 4, nullptr, 1u << 14, 6},
 };
 
 // Split depths below, at and above step 12.

@@ -2,6 +2,7 @@
 #include "search/parallel_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <memory>
 #include <new>
@@ -260,8 +261,16 @@ void SearchPool::work(int k, std::uint64_t seq, plain::Walk& scratch) {
     if (worked) done(k, seq);
 }
 
+std::uint64_t SearchPool::share_again_threshold(std::uint64_t attempts) const {
+    // A power of two, so that it moves a few times in a run and the driver
+    // seldom writes it.
+    return std::clamp(std::bit_floor(attempts >> share_again_shift_), share_again_first_,
+                      share_again_after_);
+}
+
 bool SearchPool::worth_sharing_again(int k, std::uint64_t seq, std::uint64_t attempts) {
-    if (k + 1 >= kLevels || attempts < share_again_after_) return false;
+    if (k + 1 >= kLevels || attempts < share_again_now_.load(std::memory_order_relaxed))
+        return false;
     // Only the subtree the level waits for: the others may never be needed.
     if (seq != levels_[static_cast<std::size_t>(k)]->merged.v.load(std::memory_order_acquire))
         return false;
@@ -328,6 +337,13 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
     detect_ = detect;
     numbered_ = numbered;
     share_again_after_ = std::max<std::uint64_t>(sharing.share_again_after, subtree::kChunk);
+    share_again_first_ =
+        detect
+            ? std::min(share_again_after_,
+                       std::max<std::uint64_t>(sharing.detect_share_again_first, subtree::kChunk))
+            : share_again_after_;
+    share_again_shift_ = std::clamp(sharing.share_again_shift, 0, 63);
+    share_again_now_.store(share_again_threshold(w.avance), std::memory_order_relaxed);
     split_step_ = std::max(sharing.split_again_step, 1);
     batch_ = kBatchPerThread * (std::size_t{helpers()} + 1);
     levels_[0]->split = split;
@@ -450,6 +466,11 @@ plain::Stop SearchPool::run_level(int k, plain::Walk& w, Progress& progress,
             if (next == Next::PassedLimit) run.end_alone();
             if (next != Next::Taken) break;
             level.merged.v.store(run.merged(), std::memory_order_release);
+            if (k == 0) {
+                const std::uint64_t now = share_again_threshold(run.attempts());
+                if (now != share_again_now_.load(std::memory_order_relaxed))
+                    share_again_now_.store(now, std::memory_order_relaxed);
+            }
         }
         if (run.ended() || run.all_taken(produced)) break;
         if (progress.stop_pending()) {

@@ -95,6 +95,9 @@ private:
     // Whether subtree seq of level k, worked that far, is to be shared out
     // again now (and level k + 1 is then taken for it).
     bool worth_sharing_again(int k, std::uint64_t seq, std::uint64_t attempts);
+    // The attempts after which a subtree is shared again, in a run that has
+    // made these so far.
+    std::uint64_t share_again_threshold(std::uint64_t attempts) const;
 
     void help(unsigned id) override;
     // Claims the next subtree of level k, if one is ready.
@@ -116,12 +119,18 @@ private:
     std::array<std::unique_ptr<Level>, kLevels> levels_;
     alignas(64) std::atomic<bool> active_{false};
     alignas(64) std::atomic<std::uint32_t> news_{0};  // one more at each batch, and each end
+    // The attempts after which the subtree waited for is shared again: it
+    // grows with the run's attempts taken back, written by the driver of
+    // the top level only.
+    alignas(64) std::atomic<std::uint64_t> share_again_now_{0};
 
     // Fixed for one run, written before the helpers are woken.
     int target_ = 0;
     bool detect_ = false;
     const plain::NumberedRows* numbered_ = nullptr;
+    std::uint64_t share_again_first_ = 0;
     std::uint64_t share_again_after_ = 0;
+    int share_again_shift_ = 0;
     int split_step_ = 0;
     std::size_t batch_ = 0;
 

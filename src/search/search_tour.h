@@ -49,6 +49,14 @@ struct SearchSharing {
     // that works it, with a split this much deeper, and so on one level
     // further down.
     std::uint64_t share_again_after = std::uint64_t{1} << 20;
+    // With the dead-end test, sooner while the run is young: after its
+    // attempts so far shifted right by share_again_shift, rounded down to a
+    // power of two, if that is fewer, and no fewer than
+    // detect_share_again_first. The end of a short run then waits less for
+    // one thread; the plain runs, whose subtrees are split deeper, lose
+    // more in sharing again than they gain.
+    std::uint64_t detect_share_again_first = std::uint64_t{1} << 17;
+    int share_again_shift = 10;
     int split_again_step = 6;
 };
 

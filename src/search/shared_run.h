@@ -95,6 +95,8 @@ public:
     int split() const { return split_; }
     // Subtrees taken back so far: the next one in order has this number.
     std::uint64_t merged() const { return merge_.merged(); }
+    // The run's attempts up to the last subtree taken back.
+    std::uint64_t attempts() const { return merge_.avance(); }
     bool walked_out() const { return walked_out_; }
     bool ended() const { return end_ != End::Running; }
 
