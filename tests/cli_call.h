@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
+#include "cli/run/cli_run.h"
 
 namespace cli_test {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "checkpoint/checkpoint.h"
-#include "cli/cli_run.h"
+#include "cli/run/cli_run.h"
 #include "cli_call.h"
 #include "cli_child.h"
 #include "tourfile/cli_locale.h"

@@ -25,11 +25,12 @@
 #include <libxml/tree.h>
 #endif
 
-#include "cli/cli_options.h"
-#include "cli/cli_run.h"
-#include "cli/messages.h"
-#include "cli/progress_line.h"
-#include "cli/report.h"
+#include "cli/messages/messages.h"
+#include "cli/options/cli_options.h"
+#include "cli/options/usage.h"
+#include "cli/outputs/report.h"
+#include "cli/process/progress_line.h"
+#include "cli/run/cli_run.h"
 #include "cli_call.h"
 #include "cli_child.h"
 #include "tourfile/json_check.h"

@@ -20,11 +20,11 @@
 #include <libxml/tree.h>
 #endif
 
-#include "cli/cli_run.h"
-#include "cli/csv.h"
-#include "cli/heatmap.h"
-#include "cli/progress_line.h"
-#include "cli/survey.h"
+#include "cli/outputs/csv.h"
+#include "cli/outputs/heatmap.h"
+#include "cli/process/progress_line.h"
+#include "cli/run/cli_run.h"
+#include "cli/run/survey.h"
 #include "cli_call.h"
 #include "literal_search.h"
 #include "tourfile/cli_locale.h"

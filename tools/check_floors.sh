@@ -40,6 +40,28 @@ for floor in "${!below[@]}"; do
       ;;
   esac
 done
+# The command's floor is stacked too: each of its folders includes only its
+# own headers and those of the folders below it, in this order.
+cli_floors=(messages options process outputs run)
+for i in "${!cli_floors[@]}"; do
+  sub=${cli_floors[$i]}
+  allowed=" ${cli_floors[*]:0:$((i + 1))} "
+  while IFS= read -r line; do
+    file=${line%%:*}
+    inc=$(sed -E 's/.*#include "cli\/([^"]+)".*/\1/' <<< "${line#*:}")
+    dir=${inc%%/*}
+    [ "$dir" = "$inc" ] && continue  # cli/version.h, generated for all of them
+    if [[ "$allowed" != *" $dir "* ]]; then
+      echo "$file: includes cli/$inc, from a folder above or beside cli/$sub" >&2
+      status=1
+    fi
+  done < <(grep -rHE '^#include "cli/' "src/cli/$sub" || true)
+done
+# Nothing of the command outside its folders but their build file.
+if find src/cli -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | grep .; then
+  echo "src/cli: sources belong in one of its folders" >&2
+  status=1
+fi
 # The board and the search know no window: the window's interface is
 # reached only from the window logic up.
 if grep -rlE '^#include "ui/form_ops.h"' src/board src/search src/checkpoint; then

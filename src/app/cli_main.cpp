@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
-#include "cli/fd_stream.h"
-#include "cli/interrupt.h"
-#include "cli/messages.h"
+#include "cli/messages/messages.h"
+#include "cli/process/fd_stream.h"
+#include "cli/process/interrupt.h"
+#include "cli/run/cli_run.h"
 
 namespace {
 // A standard stream that the command was started without: /dev/null takes its

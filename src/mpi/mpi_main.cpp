@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
-#include "cli/cli_run.h"
-#include "cli/interrupt.h"
-#include "cli/messages.h"
+#include "cli/messages/messages.h"
+#include "cli/options/cli_options.h"
+#include "cli/process/interrupt.h"
+#include "cli/run/cli_run.h"
 #include "mpi/cluster.h"
 #include "mpi/job_runner.h"
 #include "mpi/mpi_search.h"

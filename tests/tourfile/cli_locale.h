@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/messages.h"
+#include "cli/messages/messages.h"
 
 namespace tour_test {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_run.h"
-#include "cli/messages.h"
-#include "cli/report.h"
+#include "cli/messages/messages.h"
+#include "cli/outputs/report.h"
+#include "cli/run/cli_run.h"
 #include "cli_locale.h"
 #include "form/convert.h"
 #include "json_check.h"

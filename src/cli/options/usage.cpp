@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+#include "cli/options/usage.h"
+
+#include "cli/messages/messages.h"
+#include "search/thread_count.h"
+#include "tourfile/tour_file.h"
+#include "tourfile/utf8.h"
+
+namespace pdc::cli {
+
+namespace {
+constexpr std::size_t kShownValueBytes = 200;
+}  // namespace
+
+namespace {
+std::string survey_usage() {
+    std::string text =
+        tr("A survey makes several runs in one call, one after the other, each the run\n"
+           "that the call for it alone makes: --start all (or a list such as a1,c2,h8,\n"
+           "square numbers too), --target a list such as 40,55,64, --detection both and\n"
+           "--ordering both (off, then on). The runs go by start square, then target,\n"
+           "then detection, then ordering; --max-attempts limits each, and the exit\n"
+           "status is 3 when it stopped one or more. A survey prints a table of one line\n"
+           "per run, or with --json one JSON object per line (JSON Lines, with\n"
+           "max_attempts when a limit is set), each as its run ends; a Ctrl-C stops the\n"
+           "run under way and ends the survey after its line. --save and --svg are for\n"
+           "a single run.\n");
+    text += '\n';
+    text +=
+        tr("  --csv               print CSV instead of text, for one run too: a header,\n"
+           "                      then a row per run (start, target, objectif, detection,\n"
+           "                      ordering, max_attempts, avance, recule, indice_max,\n"
+           "                      stopped, seconds, closed)\n"
+           "  --heatmap FILE      draw an SVG heat map: a board for each target and option\n"
+           "                      set, each square coloured by the forward attempts of the\n"
+           "                      run from it on one logarithmic scale, hatched when the\n"
+           "                      run was stopped; with - it goes to standard output and\n"
+           "                      the table to standard error\n");
+    return text;
+}
+}  // namespace
+
+std::string usage() {
+    // One message per paragraph, so that a translation keeps the layout.
+    std::string text =
+        tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
+           "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
+           "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
+           "                    [--checkpoint FILE [--checkpoint-every SECONDS]]\n"
+           "       parcours-cli --resume FILE [--max-attempts N] [--threads N]\n"
+           "                    [--checkpoint-every SECONDS] [--save FILE]\n"
+           "                    [--svg FILE [--gradient]] [--json] [--quiet]\n"
+           "       parcours-cli [--start all|SQUARE,...] [--target TEXT,...]\n"
+           "                    [--detection on|off|both] [--ordering on|off|both]\n"
+           "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
+           "                    [--heatmap FILE] [--quiet]\n"
+           "       parcours-cli --open FILE [--svg FILE [--gradient]] [--json]\n");
+    text += '\n';
+    text +=
+        tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
+           "as a run with the real-time display ticked, and prints the board and counters.\n");
+    text += '\n';
+    text +=
+        tr("  --start SQUARE      start square, a1 to h8 or 0 to 63 (default a1)\n"
+           "  --target TEXT       the \"Objectif\" text, read as the window reads it (default 55)\n"
+           "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
+           "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
+           "  --max-attempts N    give up once N forward attempts are made (exit status 3);\n"
+           "                      N is a whole number, in digits or as 5e10\n"
+           "  --threads N         threads that share a long search (default: one per\n"
+           "                      processor this process may use; PARCOURS_THREADS\n"
+           "                      sets another default); the results are the same for\n"
+           "                      every N, with or without --max-attempts\n");
+    text +=
+        tr("  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
+           "                      would write (to FILE as given, no extension added); the\n"
+           "                      run is printed even when the save fails (exit status 1)\n"
+           "  --open FILE         read a tour file and print its board, temps, avance,\n"
+           "                      recule and objectif instead of running a search\n"
+           "  --svg FILE          draw the board as the window shows it at the end, as an\n"
+           "                      SVG picture: step numbers, coordinates, the start square\n"
+           "                      and the knight's path\n"
+           "  --gradient          colour the squares of the picture with the replay's\n"
+           "                      gradient\n");
+    text +=
+        tr("  --checkpoint FILE   keep the state of the run in FILE, replaced at once:\n"
+           "                      every --checkpoint-every SECONDS (a whole number,\n"
+           "                      default 60), when a signal stops the run, and at its\n"
+           "                      end, whatever ended it\n"
+           "  --resume FILE       go on with the run kept in FILE and keep checkpointing\n"
+           "                      to it; its start, target and search options come from\n"
+           "                      the file; --max-attempts (to raise or lower the limit),\n"
+           "                      --threads, --checkpoint-every and the outputs may be\n"
+           "                      given again; it ends with the report of the run made\n"
+           "                      at once\n");
+    text +=
+        tr("  --json              print one JSON object instead of text; a run and --open\n"
+           "                      share the keys version, target, objectif, avance, recule,\n"
+           "                      temps, seconds (the elapsed time in seconds; for a run,\n"
+           "                      on a steady clock, over every piece of a resumed run),\n"
+           "                      board (64 step numbers, a1 first, 0 off the path), path\n"
+           "                      (squares in step order) and closed; a run adds start,\n"
+           "                      detection, ordering, indice_max and stopped (true when\n"
+           "                      --max-attempts or a signal ended the run)\n"
+           "  --quiet             no progress line: a run otherwise redraws one on\n"
+           "                      standard error when that is a terminal (forward\n"
+           "                      attempts, attempts per second, elapsed time, threads)\n"
+           "  --help, --version   this text, the version\n");
+    text += '\n';
+    text += survey_usage();
+    text += '\n';
+    text +=
+        tr("FILE may be - for standard input (--open, which refuses a terminal) or\n"
+           "standard output (--save, --svg); with --save - or --svg - the text report\n"
+           "goes to standard error. Two outputs that name one file, or an output that\n"
+           "names the file --open or --resume reads, are refused. -- ends the options.\n");
+    text += '\n';
+    text +=
+        tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"
+           "when the run was stopped by --max-attempts), 2 bad usage, 3 stopped by\n"
+           "--max-attempts, 129 stopped by SIGHUP, 130 by Ctrl-C (SIGINT), 143 by\n"
+           "SIGTERM: the run stops at its next time tick and what it reached is printed,\n"
+           "checkpointed and saved as asked. Signals that come together count as one; one\n"
+           "given a second or more after the first ends the command at once.\n");
+    text += '\n';
+    text +=
+        tr("parcours-mpi, started by mpirun, takes the same options and shares a long run\n"
+           "over the ranks of the MPI job, each with all its processors unless --threads\n"
+           "is given; it reports as parcours-cli does, and their checkpoints are the same.\n");
+    return text;
+}
+
+std::string usage_message(const UsageError& e) {
+    const std::string option = escaped_text(e.option);
+    const std::string value = shown_text(e.value, kShownValueBytes);
+    auto bad = [&](const char* expected) {
+        return format(tr("bad %1$s '%2$s' (%3$s)"), {option, value, tr(expected)});
+    };
+    std::string what;
+    switch (e.fault) {
+        case UsageFault::UnknownArgument:
+            what = format(tr("unknown argument '%1$s'"), {option});
+            break;
+        case UsageFault::UnexpectedArgument:
+            what = format(tr("unexpected argument '%1$s'"), {option});
+            break;
+        case UsageFault::TakesNoValue:
+            what = format(tr("option '%1$s' takes no value"), {option});
+            break;
+        case UsageFault::NeedsValue:
+            what = format(tr("option '%1$s' needs a value"), {option});
+            break;
+        case UsageFault::BadSquare:
+            what = bad(N_("a1 to h8, 0 to 63, all, or a list such as a1,c2,h8"));
+            break;
+        case UsageFault::BadSwitch:
+            what = bad(N_("on, off or both"));
+            break;
+        case UsageFault::BadAttempts:
+            what = format(tr("bad %1$s '%2$s' (a whole number from 0 to %3$s, such as "
+                             "50000000000 or 5e10)"),
+                          {option, value, std::to_string(kMaxAttemptLimit)});
+            break;
+        case UsageFault::BadThreads:
+            what = format(tr("bad %1$s '%2$s' (a whole number from 1 to %3$s)"),
+                          {option, value, std::to_string(thread_count::kMaxThreads)});
+            break;
+        case UsageFault::EmptyFileName:
+            what = bad(N_("a file name, or -"));
+            break;
+        case UsageFault::TargetNotUtf8:
+            what = bad(N_("the text is not valid UTF-8"));
+            break;
+        case UsageFault::TargetTooLong:
+            what = format(
+                trn("bad %1$s of %2$s byte (a tour file holds at most %3$s)",
+                    "bad %1$s of %2$s bytes (a tour file holds at most %3$s)", e.value.size()),
+                {option, std::to_string(e.value.size()), std::to_string(kMaxObjectiveBytes)});
+            break;
+        case UsageFault::OpenWithSave:
+            what = tr("--open and --save cannot be combined");
+            break;
+        case UsageFault::OpenWithSearch:
+            what = format(tr("--open cannot be combined with %1$s"), {option});
+            break;
+        case UsageFault::GradientWithoutSvg:
+            what = tr("--gradient only colours the picture of --svg");
+            break;
+        case UsageFault::BothOnStdout:
+            what =
+                format(tr("%1$s and %2$s would both write to standard output"), {option, e.other});
+            break;
+        case UsageFault::InputIsTerminal:
+            what =
+                tr("--open - reads a tour file from standard input, which is a terminal: "
+                   "name the file, or send it through a pipe");
+            break;
+        case UsageFault::EmptyListItem:
+            what = bad(N_("an item of the list is empty"));
+            break;
+        case UsageFault::SingleRunOnly:
+            what = format(tr("%1$s is for a single run and cannot be combined with %2$s"),
+                          {option, shown_text(e.other, kShownValueBytes)});
+            break;
+        case UsageFault::OpenWithSurvey:
+            what = format(tr("--open replays one tour file and cannot be combined with %1$s, "
+                             "which makes several runs"),
+                          {shown_text(e.option, kShownValueBytes)});
+            break;
+        case UsageFault::BadCheckpointEvery:
+            what = format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
+                          {option, value, std::to_string(kMaxCheckpointEvery)});
+            break;
+        case UsageFault::CheckpointOnStream:
+            what =
+                bad(N_("a file name: a checkpoint is kept in a file, not on a standard "
+                       "stream"));
+            break;
+        case UsageFault::EveryWithoutFile:
+            what =
+                tr("--checkpoint-every only sets how often --checkpoint or --resume writes "
+                   "its file");
+            break;
+        case UsageFault::ResumeWith:
+            what = format(tr("--resume cannot be combined with %1$s: the run goes on as the "
+                             "checkpoint says"),
+                          {option});
+            break;
+        case UsageFault::SameOutputFile:
+            what = format(tr("%1$s and %2$s would both write %3$s"),
+                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
+            break;
+        case UsageFault::OutputOverInput:
+            what = format(tr("%1$s would overwrite %3$s, which %2$s reads"),
+                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
+            break;
+    }
+    return what + format(tr("; see '%1$s --help'"), {program_name()});
+}
+
+}  // namespace pdc::cli

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The text of --help, and a usage error in words: both read the options of
+// cli/options/cli_options.h and the catalogue of cli/messages.
+
+#include <string>
+
+#include "cli/options/cli_options.h"
+
+namespace pdc::cli {
+
+std::string usage();
+// A usage error, ending with the pointer to --help.
+std::string usage_message(const UsageError& e);
+
+}  // namespace pdc::cli

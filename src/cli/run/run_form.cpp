@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "cli/run/run_form.h"
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "cli/options/cli_options.h"
+#include "form/convert.h"
+#include "search/shared_search.h"
+
+namespace pdc::cli {
+
+double clock_seconds() {
+    using std::chrono::steady_clock;
+    return std::chrono::duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient)
+    : clock_(console.clock ? console.clock : clock_seconds) {
+    form_.degrade = gradient ? 1 : 0;
+    FormLogic& m = form_.engine;
+    // Chosen before the load, so that the threads are started once.
+    if (console.shared_search)
+        m.set_shared_search(console.shared_search(threads.value_or(0)));
+    else if (threads)
+        m.set_search_threads(*threads);
+    m.form_load();
+}
+
+void RunForm::set_up(const RunPlan& plan) {
+    form_.setCheckValue(CheckBox::EarlyDetection, plan.detection ? 1 : 0);
+    form_.setCheckValue(CheckBox::Ordering, plan.ordering ? 1 : 0);
+    FormLogic& m = form_.engine;
+    m.attempt_limit = attempt_limit_given(plan.max_attempts);
+    form_.setText(TextBox::Target, plan.target);
+    m.label1_click(static_cast<std::int16_t>(plan.start));
+}
+
+void RunForm::attach(const Watch& watch) {
+    FormLogic& m = form_.engine;
+    if (watch.line)
+        m.on_tick = [this, line = watch.line](std::uint64_t avance) { line->tick(avance, now()); };
+    m.interrupt = watch.interrupt;
+}
+
+void RunForm::detach() {
+    form_.engine.interrupt = nullptr;
+    form_.engine.on_tick = nullptr;
+}
+
+Report RunForm::run(const RunPlan& plan, const Watch& watch) {
+    set_up(plan);
+    attach(watch);
+    const double started = now();
+    form_.engine.command1_click();
+    const double seconds = now() - started;
+    detach();
+    return report(plan, seconds, watch);
+}
+
+Report RunForm::report(const RunPlan& plan, double seconds, const Watch& watch) const {
+    const FormLogic& m = form_.engine;
+    const RunResult& r = m.last_run();
+    Report rep;
+    rep.start = plan.start;
+    rep.target = r.target;
+    rep.detection = plan.detection;
+    rep.ordering = plan.ordering;
+    rep.avance = r.avance;
+    rep.recule = r.recule;
+    // "indice max" shows the highest step the run reported; a run that
+    // reports none (targets 0 and 1) leaves the "0" of the reset.
+    rep.indice_max = r.max_index > 1 ? r.max_index : 0;
+    rep.temps = time_text(m.state().t_elapsed);
+    rep.objectif = m.state().run_stats.objectif;
+    rep.days = m.state().t_elapsed;
+    rep.seconds = seconds;
+    rep.stopped = r.stopped();
+    // Only a signal (or the flag that stands for one) stops a run that does
+    // not go on.
+    if (r.stopped_by_sink) {
+        const int signal = watch.signals ? watch.signals->signal() : 0;
+        rep.signal = signal != 0 ? signal : SIGINT;
+    }
+    for (int n = 0; n < kSquares; ++n) {
+        const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
+        rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;
+        rep.captions[static_cast<std::size_t>(n)] = form_.square(n).caption;
+    }
+    return rep;
+}
+
+}  // namespace pdc::cli

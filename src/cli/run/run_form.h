@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// RunForm: the headless form that makes every run of one call, one after the
+// other. Its helper threads are started once, when it loads; each run is then
+// set up as a single call sets it up (options, limit, target, start square,
+// "Begin simulation"), so that a run of a survey gives exactly what the call
+// for that run alone gives.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/outputs/report.h"
+#include "cli/process/console.h"
+#include "cli/process/interrupt.h"
+#include "cli/process/progress_line.h"
+#include "ui/headless_form.h"
+
+namespace pdc::cli {
+
+// What one run is made of.
+struct RunPlan {
+    int start = 0;
+    std::string target = "55";
+    bool detection = true;
+    bool ordering = true;
+    std::optional<std::int64_t> max_attempts;
+};
+
+// How a run is watched while it goes.
+struct Watch {
+    ProgressLine* line = nullptr;  // fed the run's time ticks, if any
+    const std::atomic<bool>* interrupt = nullptr;
+    const StopSignals* signals = nullptr;  // what raises interrupt, when signals do
+
+    bool interrupted() const {
+        return interrupt != nullptr && interrupt->load(std::memory_order_relaxed);
+    }
+};
+
+// The steady clock in seconds, for the elapsed time and the progress line.
+double clock_seconds();
+
+class RunForm {
+public:
+    // threads: --threads, or none for the default; gradient: the display
+    // dialog's gradient box, read once as the form loads.
+    RunForm(std::optional<unsigned> threads, const Console& console, bool gradient);
+    RunForm(const RunForm&) = delete;
+    RunForm& operator=(const RunForm&) = delete;
+
+    // Makes the run on the form and tells what it gave.
+    Report run(const RunPlan& plan, const Watch& watch);
+
+    // The same in its steps, for a run made in pieces (cli/run/resume.h): the
+    // form set up for the run; the watch in place for its pieces, and
+    // taken away; what the run the form has ended gave, with the time of
+    // all its pieces.
+    void set_up(const RunPlan& plan);
+    void attach(const Watch& watch);
+    void detach();
+    Report report(const RunPlan& plan, double seconds, const Watch& watch) const;
+
+    HeadlessForm& form() { return form_; }
+    unsigned threads() const { return form_.engine.search_threads(); }
+    // The console's steady clock, in seconds.
+    double now() const { return clock_(); }
+
+private:
+    HeadlessForm form_;
+    std::function<double()> clock_;
+};
+
+}  // namespace pdc::cli
