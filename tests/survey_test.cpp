@@ -75,6 +75,12 @@ std::vector<std::string> fields(const std::string& row) {
     return out;
 }
 
+// A stream that takes nothing, as a full disk would.
+struct Refusing : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
 const std::vector<std::string> kEvery55 = {"--start",     "all",  "--target",   "55",
                                            "--detection", "both", "--ordering", "both"};
 
@@ -323,10 +329,7 @@ TEST(Survey, AnInterruptEndsTheSurveyAfterTheRunUnderWay) {
 TEST(Survey, AFailedWriteStopsTheSurvey) {
     // A standard output that takes nothing, as a full disk would: the survey
     // ends after its first run, which the heat map shows alone.
-    struct Refusing : std::streambuf {
-        int_type overflow(int_type) override { return traits_type::eof(); }
-        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    } refusing;
+    Refusing refusing;
     std::ostream out(&refusing);
     std::istringstream in;
     std::ostringstream err;
@@ -356,10 +359,7 @@ TEST(Survey, AFailedWriteStopsTheSurvey) {
 TEST(Survey, AnInterruptWhoseReportFailsSaysWhereItStopped) {
     // The report cannot be written and a Ctrl-C stopped the first run: the
     // user learns both, the stop last, and the status is the signal's.
-    struct Refusing : std::streambuf {
-        int_type overflow(int_type) override { return traits_type::eof(); }
-        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    } refusing;
+    Refusing refusing;
     std::ostream out(&refusing);
     std::istringstream in;
     std::ostringstream err;
