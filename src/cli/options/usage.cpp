@@ -130,7 +130,7 @@ std::string usage() {
     return text;
 }
 
-std::string usage_message(const UsageError& e) {
+std::string usage_message(const UsageError& e, std::string_view program) {
     const std::string option = escaped_text(e.option);
     const std::string value = shown_text(e.value, kShownValueBytes);
     auto bad = [&](const char* expected) {
@@ -235,7 +235,7 @@ std::string usage_message(const UsageError& e) {
                           {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
             break;
     }
-    return what + format(tr("; see '%1$s --help'"), {program_name()});
+    return what + format(tr("; see '%1$s --help'"), {program});
 }
 
 }  // namespace pdc::cli

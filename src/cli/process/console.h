@@ -7,6 +7,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include "cli/messages/messages.h"
 
 namespace pdc {
 class SharedSearch;
@@ -25,6 +28,8 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 
 // What main() knows of the process the command runs in.
 struct Console {
+    // The program's name, which its messages begin with and --version shows.
+    std::string_view program = kCliProgram;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;
