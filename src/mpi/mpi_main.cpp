@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         // Every rank reads the options for its threads; rank 0 alone answers
         // a bad one.
-        const auto options = pdc::cli::parse(args);
+        const auto options = pdc::cli::parse(args, pdc::cli::Program::Mpi);
         const unsigned asked = options && options->threads ? *options->threads : 0;
         const unsigned threads = asked != 0 ? asked : pdc::default_search_threads();
         if (cluster.rank() != 0) {
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
             // before mpirun's SIGKILL a few seconds later.
             pdc::cli::ignore_file_size_signal();
             pdc::cli::Console console;
+            console.program = pdc::cli::Program::Mpi;
             console.terminal = isatty(STDERR_FILENO) == 1;
             console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
             console.catch_signals = true;

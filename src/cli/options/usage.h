@@ -9,7 +9,8 @@
 
 namespace pdc::cli {
 
-std::string usage();
+// The text of --help of the given program.
+std::string usage(Program program = Program::Cli);
 // A usage error, ending with the pointer to --help.
 std::string usage_message(const UsageError& e);
 

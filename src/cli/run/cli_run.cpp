@@ -195,7 +195,7 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console) {
-    const auto parsed = parse(args);
+    const auto parsed = parse(args, console.program);
     const auto refuse = [&err](const UsageError& e) {
         err << program_name() << ": " << usage_message(e) << '\n';
         return kExitUsage;
@@ -204,7 +204,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     const Options& o = *parsed;
     if (o.help || o.version) {
         if (o.help)
-            out << usage();
+            out << usage(console.program);
         else
             out << program_name() << ' ' << kVersion << '\n';
         const auto written = check_stream(out);
