@@ -6,15 +6,20 @@
 // the threads the program starts, as the companion command makes it.
 //
 // The counter stop_ms is the time from the flag to the end of the run (the
-// slowest of three after 1 s); a stop after 30 s that takes more than twice
-// as long as one after 1 s, or more than 100 ms, is reported as an error (on a loaded machine it
-// may be the machine, not the code: run it again on an idle one).
+// slowest of three after 1 s). A stop after 30 s that takes more than 250 ms
+// is an error: a stop that grows with the run takes that long, while a quick
+// one stays under 5 ms on an idle machine and under 20 ms on one kept busy.
+// The strict figure, no more than twice the stop after 1 s (give or take a
+// few milliseconds), is the counter within_twice (1 or 0); it is an error
+// only with PARCOURS_STRICT_TIMING=1, on an idle machine: CI runs every
+// benchmark on a machine that may be busy and must fail only for a reason.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,7 +65,11 @@ void stop_after_30s(benchmark::State& state) {
     for (auto _ : state) ms = stop_after(std::chrono::seconds(30));
     state.counters["stop_ms"] = ms;
     // Twice, give or take the few milliseconds a thread takes to be woken.
-    if (ms > 100 || (g_after_one_second > 0 && ms > 2 * g_after_one_second + 5))
+    const bool within_twice = g_after_one_second == 0 || ms <= 2 * g_after_one_second + 5;
+    state.counters["within_twice"] = within_twice ? 1 : 0;
+    const char* strict = std::getenv("PARCOURS_STRICT_TIMING");
+    const bool strict_timing = strict != nullptr && std::string(strict) == "1";
+    if (ms > 250 || (strict_timing && !within_twice))
         state.SkipWithError(("the stop after 30 s took " + std::to_string(ms) + " ms").c_str());
 }
 

@@ -195,7 +195,7 @@ TEST(Cli, MaxAttemptsWrittenOutOrWithAPowerOfTen) {
     for (const Case& c : cases) {
         const auto r = pdc::cli::parse({"--max-attempts", c.text});
         ASSERT_TRUE(r) << c.text << ": "
-                       << pdc::cli::usage_message(r.error(), pdc::cli::kCliProgram);
+                       << pdc::cli::usage_message(r.error(), pdc::cli::Program::Cli);
         EXPECT_EQ(r->max_attempts, c.attempts) << c.text;
     }
 }
@@ -251,6 +251,9 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--threads", "0"}, "0"},
         {{"--threads", "1025"}, "1025"},
         {{"--frobnicate"}, "--frobnicate"},
+        // parcours-mpi's own option, under either spelling.
+        {{"--rank-timeout", "5"}, "--rank-timeout"},
+        {{"--rank-timeout=5"}, "--rank-timeout"},
         {{"extra"}, "extra"},
         {{"--", "--json"}, "--json"},
         {{"--json=1"}, "--json"},
@@ -284,6 +287,32 @@ TEST(Cli, UsageErrorsNameTheArgument) {
     }
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
+}
+
+TEST(Cli, TheRankTimeoutIsAWholeNumberOfSecondsThatParcoursMpiAloneKnows) {
+    pdc::cli::Console console;
+    console.program = pdc::cli::Program::Mpi;
+    for (const char* bad : {"0", "86401", "1.5", "-1", "", "30s"}) {
+        const Outcome o = call({"--rank-timeout", bad}, console);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_EQ(o.err, std::string("parcours-mpi: bad --rank-timeout '") + bad +
+                             "' (a whole number of seconds from 1 to 86400); see "
+                             "'parcours-mpi --help'\n");
+    }
+    const auto mpi_options = [](std::vector<std::string> args) {
+        return pdc::cli::parse(args, pdc::cli::Program::Mpi);
+    };
+    EXPECT_EQ(mpi_options({"--rank-timeout", "86400"})->rank_timeout, 86400);
+    EXPECT_EQ(mpi_options({"--rank-timeout=1"})->rank_timeout, 1);
+    EXPECT_EQ(mpi_options({})->rank_timeout, std::nullopt);
+    EXPECT_TRUE(mpi_options({"--resume", "c.pcvs", "--rank-timeout", "5"}));
+    // The help of each program is its own: its name, and what it alone knows.
+    const std::string help = call({"--help"}, console).out;
+    EXPECT_EQ(help.rfind("Usage: parcours-mpi [--start SQUARE]", 0), 0u) << help;
+    EXPECT_EQ(help.find("parcours-cli ["), std::string::npos) << help;
+    EXPECT_NE(help.find("--rank-timeout SECONDS"), std::string::npos);
+    EXPECT_NE(help.find("from 1 to 86400, default 30"), std::string::npos) << help;
+    EXPECT_EQ(pdc::cli::usage().find("--rank-timeout"), std::string::npos);
 }
 
 TEST(Cli, HelpAndVersion) {

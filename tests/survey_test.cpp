@@ -75,6 +75,12 @@ std::vector<std::string> fields(const std::string& row) {
     return out;
 }
 
+// A stream that takes nothing, as a full disk would.
+struct Refusing : std::streambuf {
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
 const std::vector<std::string> kEvery55 = {"--start",     "all",  "--target",   "55",
                                            "--detection", "both", "--ordering", "both"};
 
@@ -323,10 +329,7 @@ TEST(Survey, AnInterruptEndsTheSurveyAfterTheRunUnderWay) {
 TEST(Survey, AFailedWriteStopsTheSurvey) {
     // A standard output that takes nothing, as a full disk would: the survey
     // ends after its first run, which the heat map shows alone.
-    struct Refusing : std::streambuf {
-        int_type overflow(int_type) override { return traits_type::eof(); }
-        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
-    } refusing;
+    Refusing refusing;
     std::ostream out(&refusing);
     std::istringstream in;
     std::ostringstream err;
@@ -351,6 +354,25 @@ TEST(Survey, AFailedWriteStopsTheSurvey) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("cannot write to the file"), std::string::npos) << o.err;
     EXPECT_EQ(lines_of(o.out).size(), 3u) << o.out;
+}
+
+TEST(Survey, AnInterruptWhoseReportFailsSaysWhereItStopped) {
+    // The report cannot be written and a Ctrl-C stopped the first run: the
+    // user learns both, the stop last, and the status is the signal's.
+    Refusing refusing;
+    std::ostream out(&refusing);
+    std::istringstream in;
+    std::ostringstream err;
+    const std::atomic<bool> interrupted{true};
+    pdc::cli::Console console;
+    console.interrupt = &interrupted;
+    EXPECT_EQ(run({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "both",
+                   "--json"},
+                  in, out, err, console),
+              130);
+    EXPECT_EQ(err.str(),
+              "parcours-cli: cannot write to standard output: the system gave no reason\n"
+              "parcours-cli: interrupted in run 1 of 2: the runs up to it are shown\n");
 }
 
 TEST(Survey, TheProgressLineCountsTheRunsDone) {
@@ -500,5 +522,41 @@ TEST(SurveyHeatMap, StoppedRunsAreHatchedAndSquaresNotRunBlank) {
     EXPECT_NE(b.cells[63].title.find("h8: 300000 forward attempts (avance), "), std::string::npos)
         << b.cells[63].title;
     EXPECT_NE(b.cells[63].title.find("; stopped by --max-attempts"), std::string::npos);
+}
+
+TEST(SurveyHeatMap, TheScaleEndsOnTheDecadesOfTheFewestAndTheMostAttempts) {
+    // Exact powers of ten at both ends (as --max-attempts 1e6 leaves them):
+    // the scale is 10 to 1M, so they take the palette's two ends.
+    pdc::cli::HeatMap map;
+    map.boards.push_back({"64", false, false, {}});
+    auto& squares = map.boards[0].squares;
+    squares[0] = {true, 10, 0, 5, 0, false, {}};
+    squares[1] = {true, 1'000, 0, 9, 0, false, {}};
+    squares[2] = {true, 1'000'000, 0, 30, 0, true, "--max-attempts"};
+    const std::string svg = pdc::cli::heatmap_svg(map);
+    const std::vector<Board> boards = parse_heatmap(svg);
+    ASSERT_EQ(boards.size(), 1u);
+    ASSERT_EQ(boards[0].cells.size(), 64u);
+    EXPECT_EQ(boards[0].cells[0].fill, pdc::cli::viridis(0));
+    EXPECT_EQ(boards[0].cells[1].fill, pdc::cli::viridis(0.4));
+    EXPECT_EQ(boards[0].cells[2].fill, pdc::cli::viridis(1));
+    EXPECT_NE(svg.find(">1M</text>"), std::string::npos);
+    EXPECT_EQ(svg.find(">10M</text>"), std::string::npos) << "no empty decade on top";
+}
+
+TEST(SurveyHeatMap, ATargetGivenAgainSharesTheBoardOfItsFirstTime) {
+    // Six runs, two boards: the second "5" is run but drawn on the first's.
+    const Outcome o = call({"--start", "a1,b1", "--target", "5,6,5", "--heatmap", "-"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lines_of(o.err).size(), 7u) << o.err;
+    const std::vector<Board> boards = parse_heatmap(o.out);
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0].captions.at(0), "target 5");
+    EXPECT_EQ(boards[1].captions.at(0), "target 6");
+    for (const Board& b : boards) {
+        ASSERT_EQ(b.cells.size(), 64u);
+        EXPECT_NE(b.cells[0].fill, "#ffffff");
+        EXPECT_NE(b.cells[1].fill, "#ffffff");
+    }
 }
 #endif

@@ -22,7 +22,7 @@
 
 int main(int argc, char** argv) {
     // Before MPI opens anything: a closed standard stream keeps its number.
-    pdc::cli::StartUp start("parcours-mpi");
+    pdc::cli::StartUp start(pdc::cli::Program::Mpi);
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
     if (provided < MPI_THREAD_FUNNELED) {
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         // Every rank reads the options for its threads; rank 0 alone answers
         // a bad one.
-        const auto options = pdc::cli::parse(args);
+        const auto options = pdc::cli::parse(args, pdc::cli::Program::Mpi);
         const unsigned asked = options && options->threads ? *options->threads : 0;
         const unsigned threads = asked != 0 ? asked : pdc::default_search_threads();
         if (cluster.rank() != 0) {

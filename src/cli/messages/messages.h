@@ -32,11 +32,6 @@ inline constexpr const char* kTextDomain = "parcours-cli";
 // Does not touch the process's locale: main() does that.
 void bind_messages();
 
-// The command's name, which begins each of its messages on standard error
-// and which --version shows; parcours-mpi, which reuses its options and
-// reports, gives its own name instead (Console::program).
-inline constexpr std::string_view kCliProgram = "parcours-cli";
-
 // Where the command says what went wrong or what it did instead: standard
 // error, one line a message, begun by the name of the program that speaks
 // ("parcours-cli: cannot read ..."), so that the user of a pipeline knows

@@ -10,8 +10,9 @@
 
 namespace pdc::cli {
 
-std::string usage();
+// The text of --help of the given program.
+std::string usage(Program program = Program::Cli);
 // A usage error, ending with the pointer to the --help of the program.
-std::string usage_message(const UsageError& e, std::string_view program);
+std::string usage_message(const UsageError& e, Program program);
 
 }  // namespace pdc::cli

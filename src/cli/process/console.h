@@ -7,9 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <string_view>
 
-#include "cli/messages/messages.h"
+#include "cli/options/cli_options.h"
 
 namespace pdc {
 class SharedSearch;
@@ -28,8 +27,9 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 
 // What main() knows of the process the command runs in.
 struct Console {
-    // The program's name, which its messages begin with and --version shows.
-    std::string_view program = kCliProgram;
+    // The program that runs: the options it knows, its --help, and the name
+    // its messages begin with.
+    Program program = Program::Cli;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;

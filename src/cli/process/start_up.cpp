@@ -28,7 +28,7 @@ StartUp::Closed::Closed()
       out(keep_closed(STDOUT_FILENO)),
       err(keep_closed(STDERR_FILENO)) {}
 
-StartUp::StartUp(std::string_view program)
+StartUp::StartUp(Program program)
     : program_(program),
       in_buf_(STDIN_FILENO, closed_.in),
       out_buf_(STDOUT_FILENO, closed_.out),

@@ -25,8 +25,8 @@ namespace pdc::cli {
 
 class StartUp {
 public:
-    // program: the name the messages begin with and --version shows.
-    explicit StartUp(std::string_view program);
+    // program: the program that runs, whose name its messages begin with.
+    explicit StartUp(Program program);
     ~StartUp();
     StartUp(const StartUp&) = delete;
     StartUp& operator=(const StartUp&) = delete;
@@ -38,7 +38,7 @@ public:
     // streams are terminals, and the stop signals caught.
     Console console() const;
     // The voice of the program before the command runs.
-    Diagnostics diagnostics() { return {program_, err_}; }
+    Diagnostics diagnostics() { return {program_name(program_), err_}; }
     // Sends out what standard output and error still hold.
     void flush();
 
@@ -52,7 +52,7 @@ private:
         int err = 0;
     };
 
-    std::string_view program_;
+    Program program_;
     Closed closed_;
     FdInBuf in_buf_;
     FdOutBuf out_buf_;

@@ -191,8 +191,8 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, const Diagn
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console) {
-    const Diagnostics said{console.program, err};
-    const auto parsed = parse(args);
+    const Diagnostics said{program_name(console.program), err};
+    const auto parsed = parse(args, console.program);
     const auto refuse = [&](const UsageError& e) {
         said.say(usage_message(e, console.program));
         return kExitUsage;
@@ -201,9 +201,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     const Options& o = *parsed;
     if (o.help || o.version) {
         if (o.help)
-            out << usage();
+            out << usage(console.program);
         else
-            out << console.program << ' ' << kVersion << '\n';
+            out << program_name(console.program) << ' ' << kVersion << '\n';
         const auto written = check_stream(out);
         if (written) return kExitOk;
         said.say(file_error_message(written.error()));

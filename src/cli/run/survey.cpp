@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "cli/messages/messages.h"
 #include "cli/outputs/csv.h"
@@ -19,15 +21,32 @@
 
 namespace pdc::cli {
 
+namespace {
+// The heat map's row of each target: a text given again shares the row of
+// its first time, as a square given again shares its board's square, so that
+// a long list of repeated targets draws no more boards than it has texts.
+std::vector<std::size_t> target_rows(const std::vector<std::string>& targets) {
+    std::unordered_map<std::string_view, std::size_t> first;
+    std::vector<std::size_t> rows;
+    rows.reserve(targets.size());
+    for (const std::string& target : targets)
+        rows.push_back(first.try_emplace(target, first.size()).first->second);
+    return rows;
+}
+}  // namespace
+
 std::vector<SurveyRun> survey_runs(const Options& o) {
+    const std::vector<std::size_t> rows = target_rows(o.targets);
+    const std::size_t sets = o.detections.size() * o.orderings.size();
     std::vector<SurveyRun> runs;
-    for (const int start : o.starts) {
-        std::size_t board = 0;
-        for (const std::string& target : o.targets)
+    for (const int start : o.starts)
+        for (std::size_t t = 0; t < o.targets.size(); ++t) {
+            std::size_t board = rows[t] * sets;
             for (const bool detection : o.detections)
                 for (const bool ordering : o.orderings)
-                    runs.push_back({{start, target, detection, ordering, o.max_attempts}, board++});
-    }
+                    runs.push_back(
+                        {{start, o.targets[t], detection, ordering, o.max_attempts}, board++});
+        }
     return runs;
 }
 
@@ -116,10 +135,13 @@ class HeatMapBuilder {
 public:
     explicit HeatMapBuilder(const Options& o) {
         map_.columns = o.detections.size() * o.orderings.size();
-        for (const std::string& target : o.targets)
+        const std::vector<std::size_t> rows = target_rows(o.targets);
+        for (std::size_t t = 0; t < o.targets.size(); ++t) {
+            if (rows[t] * map_.columns != map_.boards.size()) continue;  // given before
             for (const bool detection : o.detections)
                 for (const bool ordering : o.orderings)
-                    map_.boards.push_back({target, detection, ordering, {}});
+                    map_.boards.push_back({o.targets[t], detection, ordering, {}});
+        }
     }
     void add(const SurveyRun& run, const Report& r) {
         HeatBoard& b = map_.boards[run.board];
