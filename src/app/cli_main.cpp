@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     console.terminal = isatty(STDERR_FILENO) == 1;
     console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
     console.input_terminal = isatty(STDIN_FILENO) == 1;
+    console.standard_output = pdc::cli::open_file_of(STDOUT_FILENO);
     console.catch_signals = true;
     const int status = pdc::cli::run(args, in, out, err, console);
     out.flush();

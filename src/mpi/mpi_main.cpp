@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
             pdc::cli::ignore_file_size_signal();
             pdc::cli::Console console;
             console.program = pdc::cli::Program::Mpi;
+            console.standard_output = pdc::cli::open_file_of(STDOUT_FILENO);
             console.terminal = isatty(STDERR_FILENO) == 1;
             console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
             console.catch_signals = true;

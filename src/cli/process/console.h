@@ -7,8 +7,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cli/options/cli_options.h"
+#include "cli/options/same_file.h"
 
 namespace pdc {
 class SharedSearch;
@@ -29,6 +31,9 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 struct Console {
     // The program that runs: the options it knows and its --help.
     Program program = Program::Cli;
+    // The file standard output goes to, which no other output may name;
+    // none: not known (a test's stream).
+    std::optional<OpenFile> standard_output;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;

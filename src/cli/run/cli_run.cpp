@@ -103,7 +103,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     const Checkpoint* resumed = from ? &*from : nullptr;
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
-    const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
+    const RunPlan plan{o.start(), o.target(), o.detection(), o.ordering(), o.max_attempts};
     std::optional<TerminalWidth> width;
     std::optional<ProgressLine> line;
     if (console.terminal && !o.quiet) {
@@ -212,9 +212,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         err << program_name() << ": " << file_error_message(written.error()) << '\n';
         return kExitFile;
     }
-    if (const auto fault = same_file_fault(o)) return refuse(*fault);
+    if (const auto fault = same_file_fault(o, console.standard_output)) return refuse(*fault);
     if (o.open && *o.open == kStdStream && console.input_terminal)
-        return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
+        return refuse(UsageError{UsageFault::InputIsTerminal, {}, kStdStream, {}});
     // From here until every output is written, a signal stops the run and
     // waits for the file being written.
     std::optional<StopSignals> signals;

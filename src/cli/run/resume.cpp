@@ -11,10 +11,10 @@ constexpr double kSecondsPerDay = 86400;
 
 Options resumed_options(const Options& given, const Checkpoint& c) {
     Options o = given;
-    o.start = c.start;
-    o.target = c.objectif;
-    o.detection = c.detection;
-    o.ordering = c.ordering;
+    o.starts = {c.start};
+    o.targets = {c.objectif};
+    o.detections = {c.detection};
+    o.orderings = {c.ordering};
     o.checkpoint = given.resume;
     return o;
 }
@@ -26,8 +26,8 @@ std::optional<std::uint64_t> attempt_limit_of(const Options& o, const Checkpoint
 
 Checkpoint checkpoint_now(const HeadlessForm& form, const Options& o, double seconds) {
     const FormLogic& m = form.engine;
-    return checkpoint_of(m.last_run(), o.detection, o.ordering, o.start, form.text(TextBox::Target),
-                         m.attempt_limit, seconds);
+    return checkpoint_of(m.last_run(), o.detection(), o.ordering(), o.start(),
+                         form.text(TextBox::Target), m.attempt_limit, seconds);
 }
 
 void go_on_from(HeadlessForm& form, const Checkpoint& c) {
