@@ -5,9 +5,9 @@
 #include "ui/form_logic.h"
 
 #include "form/convert.h"
-#include "search/parallel_search.h"
 #include "search/shared_search.h"
 #include "search/thread_count.h"
+#include "search/thread_pool.h"
 #include "ui/form_sink.h"
 
 namespace pdc {
@@ -70,11 +70,9 @@ FormLogic::~FormLogic() = default;
 
 void FormLogic::set_search_threads(unsigned threads) {
     threads_chosen_ = true;
+    // The threads of the pool before stop before those of the next start.
     shared_.reset();
-    if (threads <= 1) return;
-    auto pool = std::make_unique<SearchPool>(threads - 1);
-    // A pool that could start no helper at all is no pool.
-    if (pool->helpers() > 0) shared_ = std::move(pool);
+    shared_ = make_thread_pool(threads);
 }
 
 void FormLogic::set_shared_search(std::unique_ptr<SharedSearch> shared) {

@@ -61,16 +61,8 @@ const char* type_message(BagType t) {
 }
 }  // namespace
 
-namespace {
-std::string_view g_program_name = "parcours-cli";
-}  // namespace
-
-std::string_view program_name() {
-    return g_program_name;
-}
-
-void set_program_name(std::string_view name) {
-    g_program_name = name;
+void Diagnostics::say(std::string_view message) const {
+    err << program << ": " << message << '\n';
 }
 
 void bind_messages() {

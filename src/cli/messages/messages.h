@@ -8,6 +8,7 @@
 // and pictures never pass through here.
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,16 @@ inline constexpr const char* kTextDomain = "parcours-cli";
 // Does not touch the process's locale: main() does that.
 void bind_messages();
 
-// The name that begins each message on standard error ("parcours-cli: ..."),
-// and that --version shows: the command that reuses these options and
-// reports (parcours-mpi) sets its own once, before anything is said.
-std::string_view program_name();
-void set_program_name(std::string_view name);
+// Where the command says what went wrong or what it did instead: standard
+// error, one line a message, begun by the name of the program that speaks
+// ("parcours-cli: cannot read ..."), so that the user of a pipeline knows
+// which command it was. The one place that makes that prefix.
+struct Diagnostics {
+    std::string_view program;
+    std::ostream& err;
+
+    void say(std::string_view message) const;
+};
 
 // The translation of an English message, as UTF-8.
 std::string tr(const char* msgid);

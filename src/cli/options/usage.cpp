@@ -61,7 +61,7 @@ std::string mpi_usage() {
 }
 
 // The synopsis, what the command does, and the settings of a search.
-std::string search_usage() {
+std::string search_usage(Program program) {
     // The lines of the synopsis line up under a name of 12 characters, as
     // both programs' names are.
     std::string text =
@@ -77,7 +77,7 @@ std::string search_usage() {
                   "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
                   "                    [--heatmap FILE] [--quiet]\n"
                   "       %1$s --open FILE [--svg FILE [--gradient]] [--json]\n"),
-               {program_name()});
+               {program_name(program)});
     text += '\n';
     text +=
         tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
@@ -172,7 +172,8 @@ std::string closing_usage(Program program) {
 
 std::string usage(Program program) {
     // One message per paragraph, so that a translation keeps the layout.
-    return search_usage() + file_usage() + '\n' + survey_usage() + '\n' + closing_usage(program);
+    return search_usage(program) + file_usage() + '\n' + survey_usage() + '\n' +
+           closing_usage(program);
 }
 
 namespace {
@@ -299,11 +300,11 @@ std::string combination_message(const UsageError& e) {
 
 }  // namespace
 
-std::string usage_message(const UsageError& e) {
+std::string usage_message(const UsageError& e, Program program) {
     std::optional<std::string> what = argument_message(e);
     if (!what) what = value_message(e);
     if (!what) what = combination_message(e);
-    return *what + format(tr("; see '%1$s --help'"), {program_name()});
+    return *what + format(tr("; see '%1$s --help'"), {program_name(program)});
 }
 
 }  // namespace pdc::cli

@@ -29,7 +29,8 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 
 // What main() knows of the process the command runs in.
 struct Console {
-    // The program that runs: the options it knows and its --help.
+    // The program that runs: the options it knows, its --help, and the name
+    // its messages begin with.
     Program program = Program::Cli;
     // The file standard output goes to, which no other output may name;
     // none: not known (a test's stream).

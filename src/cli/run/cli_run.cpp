@@ -42,7 +42,7 @@ struct Pieces {
 // checkpoint, kept in its checkpoint: each piece of the run ends with a
 // checkpoint, and the run goes on after one it was stopped for.
 Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, const Watch& watch,
-                     std::ostream& err) {
+                     const Diagnostics& said) {
     HeadlessForm& form = runner.form();
     FormLogic& m = form.engine;
     const double started = runner.now();
@@ -71,11 +71,9 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
         if (!written && keeper.new_failure()) {
             if (watch.line) watch.line->clear();
             const std::string told = file_error_message(written.error());
-            err << program_name() << ": "
-                << (pieces.given_up ? checkpoint_given_up_message(told)
-                    : goes_on       ? checkpoint_goes_on_message(told)
-                                    : told)
-                << '\n';
+            said.say(pieces.given_up ? checkpoint_given_up_message(told)
+                     : goes_on       ? checkpoint_goes_on_message(told)
+                                     : told);
         }
         if (pieces.given_up || !goes_on || watch.interrupted()) break;
         go_on_from(form, c);
@@ -86,7 +84,7 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
     return pieces;
 }
 
-int search_and_report(const Options& given, std::ostream& out, std::ostream& err,
+int search_and_report(const Options& given, std::ostream& out, const Diagnostics& said,
                       const Console& console, const StopSignals* signals) {
     // A resumed run takes its options from its checkpoint.
     std::optional<Checkpoint> from;
@@ -94,7 +92,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (given.resume) {
         auto read = read_checkpoint(*given.resume);
         if (!read) {
-            err << program_name() << ": " << checkpoint_read_message(read.error()) << '\n';
+            said.say(checkpoint_read_message(read.error()));
             return kExitFile;
         }
         from = std::move(read).value();
@@ -108,7 +106,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     std::optional<ProgressLine> line;
     if (console.terminal && !o.quiet) {
         width.emplace(console.terminal_fd);
-        line.emplace(err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
+        line.emplace(said.err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
                      from ? from->seconds : 0);
         line->follow(&*width);
     }
@@ -119,7 +117,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (o.checkpoint) {
         runner.set_up(plan);
         form.engine.attempt_limit = attempt_limit_of(o, resumed);
-        const Pieces pieces = run_in_pieces(o, resumed, runner, watch, err);
+        const Pieces pieces = run_in_pieces(o, resumed, runner, watch, said);
         if (line) line->clear();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
@@ -128,7 +126,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
         rep = runner.run(plan, watch);
         if (line) line->clear();
     }
-    Session session(o, out, err);
+    Session session(o, out, said);
     if (checkpoint_failed) session.failed();
     if (o.json)
         write_run_json(session.report_stream(), rep);
@@ -149,15 +147,13 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
-    // Told last, after the report and whatever failed; it decides the status.
-    err << program_name() << ": " << stopped_message(rep.signal) << '\n';
-    return exit_status_of(rep.signal);
+    return end_on_signal(said, rep.signal, stopped_message(rep.signal));
 }
 
-int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+int open_tour(const Options& o, std::istream& in, std::ostream& out, const Diagnostics& said) {
     const auto read = read_tour_input(*o.open, in);
     if (!read) {
-        err << program_name() << ": " << file_error_message(read.error()) << '\n';
+        said.say(file_error_message(read.error()));
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
@@ -182,7 +178,7 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     rep.objectif = t.stats.objectif;
     rep.target = objective_number(t.stats.objectif);
 
-    Session session(o, out, err);
+    Session session(o, out, said);
     if (o.json)
         write_tour_json(session.report_stream(), rep);
     else
@@ -195,9 +191,10 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console) {
+    const Diagnostics said{program_name(console.program), err};
     const auto parsed = parse(args, console.program);
-    const auto refuse = [&err](const UsageError& e) {
-        err << program_name() << ": " << usage_message(e) << '\n';
+    const auto refuse = [&](const UsageError& e) {
+        said.say(usage_message(e, console.program));
         return kExitUsage;
     };
     if (!parsed) return refuse(parsed.error());
@@ -206,10 +203,10 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         if (o.help)
             out << usage(console.program);
         else
-            out << program_name() << ' ' << kVersion << '\n';
+            out << program_name(console.program) << ' ' << kVersion << '\n';
         const auto written = check_stream(out);
         if (written) return kExitOk;
-        err << program_name() << ": " << file_error_message(written.error()) << '\n';
+        said.say(file_error_message(written.error()));
         return kExitFile;
     }
     if (const auto fault = same_file_fault(o, console.standard_output)) return refuse(*fault);
@@ -221,22 +218,21 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (console.catch_signals) signals.emplace();
     int status = 0;
     if (o.open) {
-        status = open_tour(o, in, out, err);
+        status = open_tour(o, in, out, said);
     } else {
         // The thread count the window would take from the variable: one that
         // is not a count is ignored there, and said here.
         if (const char* threads = std::getenv("PARCOURS_THREADS");
             threads && !o.threads && !thread_count::threads_from_env(threads))
-            err << program_name() << ": " << threads_variable_message(threads) << '\n';
+            said.say(threads_variable_message(threads));
         const StopSignals* stop = signals ? &*signals : nullptr;
-        status = is_survey(o) ? run_survey(o, out, err, console, stop)
-                              : search_and_report(o, out, err, console, stop);
+        status = is_survey(o) ? run_survey(o, out, said, console, stop)
+                              : search_and_report(o, out, said, console, stop);
     }
     // A signal that came once the run had ended still decides the status.
     const int late = signals ? signals->signal() : 0;
     if (late == 0 || status == exit_status_of(late)) return status;
-    err << program_name() << ": " << late_signal_message(late) << '\n';
-    return exit_status_of(late);
+    return end_on_signal(said, late, late_signal_message(late));
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

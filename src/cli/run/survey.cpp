@@ -165,7 +165,7 @@ std::string progress_lead(std::size_t done, std::size_t total) {
 
 }  // namespace
 
-int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console,
+int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, const Console& console,
                const StopSignals* signals) {
     const std::vector<SurveyRun> runs = survey_runs(o);
     RunForm runner(o.threads, console, false);
@@ -173,13 +173,13 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     std::optional<ProgressLine> line;
     if (console.terminal && !o.quiet) {
         width.emplace(console.terminal_fd);
-        line.emplace(err, runner.threads(), runner.now());
+        line.emplace(said.err, runner.threads(), runner.now());
         line->follow(&*width);
     }
     const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
                       signals};
 
-    Session session(o, out, err);
+    Session session(o, out, said);
     std::ostream& report = session.report_stream();
     Writer writer(o, runs.size(), report);
     HeatMapBuilder heat(o);
@@ -209,9 +209,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     // A signal that came during a run too short to tick stops the survey
     // after it: the first one that came.
     if (signal == 0) signal = signals && signals->signal() != 0 ? signals->signal() : SIGINT;
-    // Told last, after the report and whatever failed; it decides the status.
-    err << program_name() << ": " << survey_stopped_message(signal, done, runs.size()) << '\n';
-    return exit_status_of(signal);
+    return end_on_signal(said, signal, survey_stopped_message(signal, done, runs.size()));
 }
 
 }  // namespace pdc::cli
