@@ -20,6 +20,7 @@
 #include "ui/file_messages.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
+#include "wording/wording.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ bool same(const pdc::TourRecord& a, const pdc::TourRecord& b) {
 void tour_file(std::span<const std::uint8_t> bytes) {
     const auto read = pdc::decode_tour_file(bytes);
     if (!read) {
-        check(!pdc::format_reason(read.error()).empty(), "a refusal without words");
+        check(!pdc::wording::format_reason(read.error(), pdc::wording::french()).empty(),
+              "a refusal without words");
         return;
     }
     const auto again = pdc::encode_tour_file(*read);

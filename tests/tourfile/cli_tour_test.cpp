@@ -411,7 +411,7 @@ TEST(CliTour, CausesNoTestCanMakeForRealHaveTheirWordsToo) {
                   std::string("impossible d'écrire dans le fichier « t.pcv » : ") + c.french +
                       " ; le fichier existant n'a pas été modifié");
         // The window says the same.
-        EXPECT_EQ(file_error_message(e),
+        EXPECT_EQ(file_error_box_text(e),
                   std::string("Impossible d'enregistrer le fichier « t.pcv » : ") + c.french +
                       " ; le fichier existant n'a pas été modifié.");
     }

@@ -213,7 +213,7 @@ TEST(SaveFailure, AFullDiskLeavesTheOldFileOrNoneAndIsToldAsSuch) {
     ASSERT_FALSE(fresh);
     FileError expected = system_error(FileAction::Write, name, ENOSPC);
     EXPECT_EQ(fresh.error(), expected);
-    EXPECT_EQ(file_error_message(fresh.error()), failure(name, "plus de place sur le disque"));
+    EXPECT_EQ(file_error_box_text(fresh.error()), failure(name, "plus de place sur le disque"));
     EXPECT_TRUE(dir.listing().empty());
 
     const Bytes old{'o', 'l', 'd'};
@@ -223,7 +223,7 @@ TEST(SaveFailure, AFullDiskLeavesTheOldFileOrNoneAndIsToldAsSuch) {
     expected.existing_kept = true;
     EXPECT_EQ(over.error(), expected);
     EXPECT_EQ(
-        file_error_message(over.error()),
+        file_error_box_text(over.error()),
         failure(name, "plus de place sur le disque ; le fichier existant n'a pas été modifié"));
     EXPECT_EQ(read_bytes(name), old);
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
@@ -336,7 +336,7 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
                 if (const auto saved =
                         replace_file(dir / ("tour" + std::to_string(t) + ".pcv"), *bytes);
                     !saved)
-                    errors[t] = file_error_message(saved.error());
+                    errors[t] = file_error_box_text(saved.error());
         });
     for (std::thread& s : savers) s.join();
     for (const std::string& e : errors) EXPECT_EQ(e, "");
