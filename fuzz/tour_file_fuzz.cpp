@@ -55,10 +55,10 @@ void tour_file(std::span<const std::uint8_t> bytes) {
 
     pdc::HeadlessForm form;
     form.clock = [] { return 0.5; };
-    form.engine.set_search_threads(1);  // a replay needs no helper thread
-    form.engine.form_load();
-    form.engine.reset_click();
-    pdc::replay_record(form.engine, *read);
+    form.logic().set_search_threads(1);  // a replay needs no helper thread
+    form.logic().form_load();
+    form.logic().reset_click();
+    pdc::replay_record(form.logic(), *read);
     check(form.pauses().size() == 64, "the replay did not make its 64 pauses");
 }
 

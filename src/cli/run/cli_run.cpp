@@ -38,34 +38,33 @@ struct Pieces {
     bool checkpoint_failed = false;  // the last checkpoint could not be written
 };
 
-// Runs the search on the form, set up, to its end, from its start or from a
-// checkpoint, kept in its checkpoint: each piece of the run ends with a
-// checkpoint, and the run goes on after one it was stopped for.
-Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, const Watch& watch,
-                     const Diagnostics& said) {
+// Runs the search asked by request on the form to its end, from its start or
+// from a checkpoint, kept in its checkpoint: each piece of the run ends with
+// a checkpoint, and the run goes on after one it was stopped for.
+Pieces run_in_pieces(const Options& o, const RunRequest& request, const Checkpoint* from,
+                     RunForm& runner, const Watch& watch, const Diagnostics& said) {
     HeadlessForm& form = runner.form();
-    FormLogic& m = form.engine;
     const double started = runner.now();
     const double before = from ? from->seconds : 0;
     CheckpointKeeper keeper(
         *o.checkpoint, static_cast<double>(o.checkpoint_every.value_or(kDefaultCheckpointEvery)),
         started);
     bool paused = false;  // the piece was stopped for its checkpoint
-    m.keep_going = [&](std::uint64_t) {
+    const RunObservers observers = runner.observers(watch, [&](std::uint64_t) {
         paused = keeper.due(runner.now());
         return !paused;
-    };
-    runner.attach(watch);
+    });
     if (from)
-        go_on_from(form, *from);
+        go_on_from(form, *from, request.attempt_limit, observers);
     else
-        m.command1_click();
+        form.logic().run(request, observers);
     Pieces pieces;
     for (;;) {
         pieces.seconds = before + (runner.now() - started);
-        const bool goes_on = paused && m.last_run().stopped_by_sink && !watch.interrupted();
+        const bool goes_on =
+            paused && form.logic().last_run().stopped_by_sink && !watch.interrupted();
         paused = false;
-        const Checkpoint c = checkpoint_now(form, o, pieces.seconds);
+        const Checkpoint c = checkpoint_now(form, request, pieces.seconds);
         const auto written = keeper.write(c, runner.now());
         pieces.given_up = !written && goes_on && keeper.tries() == 1;
         if (!written && keeper.new_failure()) {
@@ -76,11 +75,9 @@ Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, 
                                      : told);
         }
         if (pieces.given_up || !goes_on || watch.interrupted()) break;
-        go_on_from(form, c);
+        go_on_from(form, c, request.attempt_limit, observers);
     }
     pieces.checkpoint_failed = keeper.failing();
-    runner.detach();
-    m.keep_going = nullptr;
     return pieces;
 }
 
@@ -101,7 +98,12 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     const Checkpoint* resumed = from ? &*from : nullptr;
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
-    const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
+    RunRequest request;
+    request.start = o.start;
+    request.target = o.target;
+    request.detection = o.detection;
+    request.ordering = o.ordering;
+    request.attempt_limit = attempt_limit_of(o, resumed);
     std::optional<TerminalWidth> width;
     std::optional<ProgressLine> line;
     if (console.terminal && !o.quiet) {
@@ -115,15 +117,13 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
-        runner.set_up(plan);
-        form.engine.attempt_limit = attempt_limit_of(o, resumed);
-        const Pieces pieces = run_in_pieces(o, resumed, runner, watch, said);
+        const Pieces pieces = run_in_pieces(o, request, resumed, runner, watch, said);
         if (line) line->clear();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
-        rep = runner.report(plan, pieces.seconds, watch);
+        rep = runner.report(request, pieces.seconds, watch);
     } else {
-        rep = runner.run(plan, watch);
+        rep = runner.run(request, watch);
         if (line) line->clear();
     }
     Session session(o, out, said);
@@ -135,7 +135,7 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     if (o.save) {
         // The bytes "Enregistrer sous" writes after the same run.
         const auto file = encode_tour_file(
-            tour_record_of(form.engine.state().cases, form.engine.state().run_stats));
+            tour_record_of(form.logic().state().cases, form.logic().state().run_stats));
         if (file)
             session.write(o.save, std::string(file->begin(), file->end()));
         else
@@ -143,7 +143,7 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     }
     // The live display leaves the squares uncoloured; the gradient is the
     // replay's, as "Progression" shows it.
-    if (o.gradient) form.engine.progress_click();
+    if (o.gradient) form.logic().replay_last_run();
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
@@ -160,10 +160,10 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, const Diagn
     HeadlessForm form;
     form.degrade = o.gradient ? 1 : 0;
     // A replay searches nothing: no helper thread is started for it.
-    form.engine.set_search_threads(1);
-    form.engine.form_load();
-    form.engine.reset_click();
-    replay_record(form.engine, *read);
+    form.logic().set_search_threads(1);
+    form.logic().form_load();
+    form.logic().reset();
+    replay_record(form.logic(), *read);
 
     const TourRecord& t = *read;
     TourReport rep;

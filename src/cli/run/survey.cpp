@@ -43,9 +43,15 @@ std::vector<SurveyRun> survey_runs(const Options& o) {
         for (std::size_t t = 0; t < o.targets.size(); ++t) {
             std::size_t board = rows[t] * sets;
             for (const bool detection : o.detections)
-                for (const bool ordering : o.orderings)
-                    runs.push_back(
-                        {{start, o.targets[t], detection, ordering, o.max_attempts}, board++});
+                for (const bool ordering : o.orderings) {
+                    RunRequest request;
+                    request.start = start;
+                    request.target = o.targets[t];
+                    request.detection = detection;
+                    request.ordering = ordering;
+                    request.attempt_limit = attempt_limit_given(o.max_attempts);
+                    runs.push_back({request, board++});
+                }
         }
     return runs;
 }
@@ -150,7 +156,8 @@ public:
         if (sq.run) return;
         sq = {true, r.avance, r.recule, r.indice_max, r.days, r.stopped, stop_cause(r)};
         const std::string read = std::to_string(r.target);
-        if (run.plan.target == b.target && read != b.target) b.target += " (read as " + read + ')';
+        if (run.request.target == b.target && read != b.target)
+            b.target += " (read as " + read + ')';
     }
     const HeatMap& map() const { return map_; }
 
@@ -189,7 +196,7 @@ int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, con
     int signal = 0;  // the signal that stopped the run under way
     for (const SurveyRun& run : runs) {
         if (line) line->next_run(progress_lead(done, runs.size()), runner.now());
-        const Report r = runner.run(run.plan, watch);
+        const Report r = runner.run(run.request, watch);
         ++done;
         // The line is erased before a report goes to the same terminal.
         if (line) line->clear();

@@ -20,7 +20,7 @@
 namespace pdc::cli {
 
 struct SurveyRun {
-    RunPlan plan;
+    RunRequest request;
     std::size_t board = 0;  // the board of the heat map: its target and option set
 };
 
