@@ -14,8 +14,6 @@
 namespace pdc::cli {
 
 namespace {
-constexpr std::size_t kShownValueBytes = 200;
-
 // What makes a survey, and its outputs.
 std::string survey_usage() {
     std::string text =
