@@ -40,7 +40,8 @@ void FormSink::new_highest(int step) {
     ui_.refreshText(TextBox::MaxIndex);
 }
 
-bool FormSink::tick(std::uint64_t avance) {
+bool FormSink::tick(std::uint64_t avance, std::uint64_t recule) {
+    ui_.showRunningCounts(avance, recule);
     show_time(m_, ui_);
     if (on_tick_ && *on_tick_) (*on_tick_)(avance);
     const bool asked = keep_going_ != nullptr && *keep_going_ && !(*keep_going_)(avance);
@@ -190,6 +191,7 @@ void FormLogic::run_and_end(const SearchInput& search) {
     m.avance = r.avance;
     m.recule = r.recule;
     m.max_index = static_cast<std::int16_t>(r.max_index);
+    if (r.stopped_by_sink) ui_.runStopped();
     if (r.start_exhausted && m.realtime_flag != 0) {
         ui_.setCaption(start, to_text(m.cases[static_cast<std::size_t>(start)].index));
         ui_.refreshSquare(start);
