@@ -52,9 +52,6 @@ Form1::Form1(QWidget* parent)
         QMessageBox::critical(this, kTitle, message);
     };
     pause = [this](int ms) { alive_->pause(ms); };
-    // Escape, noted by a turn of the window at a time refresh, stops the run
-    // at that refresh.
-    module_->keep_going = [this](std::uint64_t) { return !alive_->takeStop(); };
     end_program = [this] { defaultEndProgram(); };
 
     form_load();
@@ -177,8 +174,23 @@ void Form1::f_save_as_click() {
 void Form1::command1_click() {
     holding([this] {
         showStopped(false);
-        module_->command1_click();
+        runHeld(module_->requested_run());
     });
+}
+
+void Form1::run(const RunRequest& request) {
+    holding([this, &request] {
+        showStopped(false);
+        runHeld(request);
+    });
+}
+
+void Form1::runHeld(const RunRequest& request) {
+    RunObservers observers;
+    // Escape, noted by a turn of the window at a time refresh, stops the run
+    // at that refresh.
+    observers.keep_going = [this](std::uint64_t) { return !alive_->takeStop(); };
+    module_->run(request, observers);
 }
 
 void Form1::progress_click() {

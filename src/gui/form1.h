@@ -25,6 +25,7 @@ class QFileDialog;
 namespace pdc {
 
 class FormLogic;
+struct RunRequest;
 class NativeBlit;
 class OptAffDlg;
 class OptFindDlg;
@@ -39,7 +40,7 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    FormLogic& module() { return *module_; }
+    FormLogic& logic() { return *module_; }
     // The window as its logic sees it.
     FormOps& ops();
     StayAlive& stayAlive() { return *alive_; }
@@ -92,6 +93,9 @@ public:
     void f_save_as_click();
     void command1_click();
     void progress_click();
+    // The run of "Begin simulation" asked for as values rather than read
+    // from the controls, holding the thread as the click does.
+    void run(const RunRequest& request);
     // "Ouvrir" for a file named on the command line: Reset, then the file
     // read and replayed as if chosen in the dialog (which then offers it
     // again); a file that cannot be read is reported as "Ouvrir" reports it.
@@ -106,6 +110,8 @@ private:
     template <class Handler>
     void holding(Handler&& handler);
     void connectControls();
+    // A run while the thread is held, Escape watched for.
+    void runHeld(const RunRequest& request);
     void discardAffDialog();
     void discardFindDialog();
     std::string defaultChooseFile(bool save);

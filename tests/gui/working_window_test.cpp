@@ -29,16 +29,19 @@ void press(QWidget& window, Qt::Key key) {
     QTest::keyClick(window.windowHandle(), key);
 }
 
-// From b2 to 64 with the dead-end test and without the ordering: a run that
-// no test waits for the end of. A limit far beyond what a test waits for
-// ends it should Escape fail.
-void prepare_long_run(Window& w, bool live) {
+// From b2 to 64 with the dead-end test and without the ordering, as the
+// controls ask for it: a run that no test waits for the end of. With the
+// request, a limit far beyond what a test waits for ends it should Escape
+// fail.
+RunRequest prepare_long_run(Window& w, bool live) {
     w.form.ops().setCheckValue(CheckBox::EarlyDetection, 1);
     w.form.ops().setCheckValue(CheckBox::Ordering, 0);
     w.typeTarget(QStringLiteral("64"));
     click(&w.square(kB2));
     if (!live) w.untickLiveDisplay();
-    w.form.module().attempt_limit = 4'000'000'000ull;
+    RunRequest request = w.form.logic().requested_run();
+    request.attempt_limit = 4'000'000'000ull;
+    return request;
 }
 
 // Runs `act` once the run or replay started by `start` has gone on for ms
@@ -63,15 +66,13 @@ void escape_at_pause(Window& w, int at, int& pauses) {
 struct LimitedRun {
     HeadlessForm form;
     LimitedRun(int start, bool live, std::uint64_t limit) {
-        form.setCheckValue(CheckBox::EarlyDetection, 1);
-        form.setCheckValue(CheckBox::Ordering, 0);
-        form.engine.form_load();
-        form.setText(TextBox::Target, "64");
-        form.setCheckValue(CheckBox::LiveDisplay, live ? 1 : 0);
-        form.setListIndex(ListBox::StartColumn, start % 8);
-        form.setListIndex(ListBox::StartRow, start / 8);
-        form.engine.attempt_limit = limit;
-        form.engine.command1_click();
+        form.logic().form_load();
+        form.logic().run({.start = start,
+                          .target = "64",
+                          .detection = true,
+                          .ordering = false,
+                          .live_display = live,
+                          .attempt_limit = limit});
     }
     QStringList captions() const {
         QStringList all;
@@ -106,6 +107,7 @@ void WorkingWindowTest::escapeStopsARun_data() {
 void WorkingWindowTest::escapeStopsARun() {
     QFETCH(bool, live);
     Window w;
+    // Started with the button, as the user starts it.
     prepare_long_run(w, live);
     w.edit("Text2")->setFocus();
     bool working = false;
@@ -124,7 +126,7 @@ void WorkingWindowTest::escapeStopsARun() {
         [&] { click(w.button("Command1")); });
 
     QVERIFY(working);
-    const RunResult& r = w.form.module().last_run();
+    const RunResult& r = w.form.logic().last_run();
     QVERIFY(r.stopped_by_sink);
     QVERIFY(r.length < 64);
     // Stopped at a time refresh (a run shared over threads, just after the
@@ -169,7 +171,7 @@ void WorkingWindowTest::escapeStopsARun() {
 
 void WorkingWindowTest::countersMoveWhileARunLasts() {
     Window w;
-    prepare_long_run(w, false);
+    const RunRequest request = prepare_long_run(w, false);
     std::vector<std::uint64_t> avance, recule;
     const auto sample = [&] {
         avance.push_back(std::stoull(w.edit("Text3")->text().toStdString()));
@@ -178,7 +180,7 @@ void WorkingWindowTest::countersMoveWhileARunLasts() {
     QTimer::singleShot(150, &w.form, sample);
     QTimer::singleShot(400, &w.form, sample);
     after(
-        450, w, [&] { press(w.form, Qt::Key_Escape); }, [&] { click(w.button("Command1")); });
+        450, w, [&] { press(w.form, Qt::Key_Escape); }, [&] { w.form.run(request); });
 
     QCOMPARE(avance.size(), std::size_t(2));
     QVERIFY(avance[0] > 0);
@@ -187,7 +189,7 @@ void WorkingWindowTest::countersMoveWhileARunLasts() {
     QVERIFY(recule[1] > recule[0]);
     // Counted at time refreshes; the end shows the run's own figures.
     for (std::uint64_t a : avance) QCOMPARE(a % 8000, std::uint64_t(0));
-    const RunResult& r = w.form.module().last_run();
+    const RunResult& r = w.form.logic().last_run();
     QVERIFY(r.avance >= avance[1]);
     QVERIFY(r.recule >= recule[1]);
     QCOMPARE(w.edit("Text3")->text().toStdString(), to_text(r.avance));
@@ -199,10 +201,10 @@ void WorkingWindowTest::stoppedRunSavesAndReplays() {
     QVERIFY(dir.isValid());
     const std::string name = QFile::encodeName(dir.filePath("stopped.pcv")).toStdString();
     Window w;
-    prepare_long_run(w, true);
+    const RunRequest request = prepare_long_run(w, true);
     after(
-        100, w, [&] { press(w.form, Qt::Key_Escape); }, [&] { click(w.button("Command1")); });
-    QVERIFY(w.form.module().last_run().stopped_by_sink);
+        100, w, [&] { press(w.form, Qt::Key_Escape); }, [&] { w.form.run(request); });
+    QVERIFY(w.form.logic().last_run().stopped_by_sink);
     const QStringList tour = w.captions();
     const QString avance = w.edit("Text3")->text();
 
@@ -229,7 +231,7 @@ void WorkingWindowTest::escapeEndsAReplayAtOnce() {
     Window w;
     click(w.button("Command1"));  // a1 to 55, live display
     const QStringList tour = w.captions();
-    w.form.module().set_delay_ms(40);
+    w.form.logic().set_delay_ms(40);
     int pauses = 0;
     escape_at_pause(w, 10, pauses);
     click(w.button("progress"));
@@ -246,7 +248,7 @@ void WorkingWindowTest::escapeEndsAReplayAtOnce() {
 
 void WorkingWindowTest::escapeStopsNothingOnceTheWorkIsOver() {
     Window w;
-    w.form.module().set_delay_ms(1);
+    w.form.logic().set_delay_ms(1);
     // Escape pressed at the last turn of a replay, and then between two
     // handlers, is not kept for the next one.
     int pauses = 0;
@@ -256,7 +258,7 @@ void WorkingWindowTest::escapeStopsNothingOnceTheWorkIsOver() {
     w.untickLiveDisplay();
     pauses = 0;
     click(w.button("Command1"));  // a1 to 55, then its replay
-    QVERIFY(!w.form.module().last_run().stopped_by_sink);
+    QVERIFY(!w.form.logic().last_run().stopped_by_sink);
     QCOMPARE(w.square(0).caption(), std::string("1"));
     QCOMPARE(static_cast<int>(w.captions().count(QString())), 64 - 55);
     QCOMPARE(pauses, 64);

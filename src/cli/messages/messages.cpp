@@ -33,44 +33,21 @@ std::string installed_locale_dir() {
     return kLocaleDir;
 }
 
-// Texts that come from the user or from a file: keys are cut, values and
-// names shown whole; control characters are escaped in all of them.
-constexpr std::size_t kShownKeyBytes = 40;
+// Values from the user or from a file are shown whole, control characters
+// escaped; keys are cut (wording::kShownKeyBytes).
 constexpr std::size_t kShownValueBytes = 200;
 
-std::string key_text(const std::string& key) {
-    return shown_text(key, kShownKeyBytes);
-}
-
-std::string number(std::uint64_t n) {
-    return std::to_string(n);
-}
-
-const char* type_message(BagType t) {
-    switch (t) {
-        case BagType::Int16:
-            return N_("16-bit integer");
-        case BagType::Date:
-            return N_("date");
-        case BagType::Double:
-            return N_("float");
-        case BagType::Text:
-            return N_("text");
+class Catalogue final : public wording::Language {
+public:
+    std::string say(const wording::Phrase& phrase, unsigned long n) const override {
+        return phrase.english_plural ? trn(phrase.english, phrase.english_plural, n)
+                                     : tr(phrase.english);
     }
-    return N_("unknown type");
-}
+};
 }  // namespace
 
-namespace {
-std::string_view g_program_name = "parcours-cli";
-}  // namespace
-
-std::string_view program_name() {
-    return g_program_name;
-}
-
-void set_program_name(std::string_view name) {
-    g_program_name = name;
+void Diagnostics::say(std::string_view message) const {
+    err << program << ": " << message << '\n';
 }
 
 void bind_messages() {
@@ -88,182 +65,19 @@ std::string trn(const char* singular, const char* plural, unsigned long n) {
     return dngettext(kTextDomain, singular, plural, n);
 }
 
-std::string format(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        // "%N$s" with N from 1 to 9.
-        if (pattern[i] == '%' && i + 3 < pattern.size() && pattern[i + 1] >= '1' &&
-            pattern[i + 1] <= '9' && pattern[i + 2] == '$' && pattern[i + 3] == 's') {
-            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
-            if (n < args.size()) {
-                out += *(args.begin() + n);
-                i += 3;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
 std::string shown_name(const std::string& name, FileAction action) {
     if (name == kStdStream)
         return action == FileAction::Read ? tr("standard input") : tr("standard output");
     return format(tr("the file '%1$s'"), {escaped_text(name)});
 }
 
-std::string system_message(int error) {
-    switch (system_cause(error)) {
-        case SystemCause::Unknown:
-            return tr("the system gave no reason");
-        case SystemCause::NoSpace:
-            return tr("no space left on the disk");
-        case SystemCause::Denied:
-            return tr("permission denied");
-        case SystemCause::IsFolder:
-            return tr("it is a folder, not a file");
-        case SystemCause::NotFound:
-            return tr("no such file or folder");
-        case SystemCause::NotFolder:
-            return tr("a part of the path is not a folder");
-        case SystemCause::ReadOnly:
-            return tr("the medium is read-only");
-        case SystemCause::TooBig:
-            return tr("the file size limit is exceeded");
-        case SystemCause::NameTooLong:
-            return tr("the file name is too long");
-        case SystemCause::InputOutput:
-            return tr("input/output error on the medium");
-        case SystemCause::BrokenPipe:
-            return tr("nothing reads the other end of the pipe");
-        case SystemCause::NotOpen:
-            return tr("it is not open (closed file descriptor)");
-        case SystemCause::LinkLoop:
-            return tr("too many symbolic links in the path");
-        case SystemCause::TooManyFiles:
-            return tr("too many open files");
-        case SystemCause::NoMemory:
-            return tr("not enough memory");
-        case SystemCause::Busy:
-            return tr("the file is busy");
-        case SystemCause::Other:
-            break;
-    }
-    const std::string name = errno_name(error);
-    if (name.empty()) return format(tr("system error (code %1$s)"), {std::to_string(error)});
-    return format(tr("system error %1$s (code %2$s)"), {name, std::to_string(error)});
-}
-
-std::string format_message(const FormatError& e) {
-    const std::string value = number(e.value);
-    const std::string limit = number(e.limit);
-    const std::string entry = number(e.entry);
-    const std::string key = key_text(e.key);
-    switch (e.fault) {
-        case FormatFault::Empty:
-            return tr("the file is empty");
-        case FormatFault::NotTourFile:
-            return tr("not a tour file");
-        case FormatFault::HeaderTruncated:
-            return format(
-                trn("the file is truncated: its header is incomplete (%1$s byte of %2$s)",
-                    "the file is truncated: its header is incomplete (%1$s bytes of %2$s)",
-                    e.value),
-                {value, limit});
-        case FormatFault::UnknownVersion:
-            return format(tr("file format version %1$s is not supported (version %2$s expected)"),
-                          {value, limit});
-        case FormatFault::NotByteArray:
-            return tr("the content is not a one-dimensional array of bytes");
-        case FormatFault::ImageTooLong:
-            return format(tr("the length given (%1$s bytes) is over the limit of %2$s bytes"),
-                          {value, limit});
-        case FormatFault::ImageTruncated:
-            return format(
-                trn("the file is truncated: %1$s bytes of content announced, %2$s there",
-                    "the file is truncated: %1$s bytes of content announced, %2$s there", e.limit),
-                {value, limit});
-        case FormatFault::NotBag:
-            return tr("the content is not a property bag");
-        case FormatFault::BagHeaderTruncated:
-            return tr("the header of the property bag is truncated");
-        case FormatFault::UnknownBagVersion:
-            return format(tr("property bag version %1$s is not supported (version %2$s expected)"),
-                          {value, limit});
-        case FormatFault::TooManyEntries:
-            return format(
-                trn("%1$s entry announced, more than the %2$s bytes of the content can hold",
-                    "%1$s entries announced, more than the %2$s bytes of the content can hold",
-                    e.value),
-                {value, limit});
-        case FormatFault::EntryTruncated:
-            return format(tr("entry %1$s is truncated"), {entry});
-        case FormatFault::KeyNotUtf8:
-            return format(tr("entry %1$s: the key is not valid UTF-8"), {entry});
-        case FormatFault::TextNotUtf8:
-            return format(tr("entry %1$s: the text is not valid UTF-8"), {entry});
-        case FormatFault::UnknownType:
-            return format(tr("entry %1$s: unknown value type %2$s"), {entry, value});
-        case FormatFault::TrailingBytes:
-            return format(trn("%1$s byte too many after the last entry",
-                              "%1$s bytes too many after the last entry", e.value),
-                          {value});
-        case FormatFault::MissingSquares:
-            return format(trn("squares are missing: %1$s entry '%2$s' instead of 64",
-                              "squares are missing: %1$s entries '%2$s' instead of 64", e.value),
-                          {value, key});
-        case FormatFault::ExtraSquare:
-            return format(tr("the entry '%1$s' is one too many (more than 64 squares)"), {key});
-        case FormatFault::MissingEntry:
-            return format(tr("the entry '%1$s' is missing"), {key});
-        case FormatFault::WrongType:
-            if (e.entry)
-                return format(
-                    tr("the entry '%1$s' number %2$s is of type '%3$s' instead of '%4$s'"),
-                    {key, entry, tr(type_message(e.found)), tr(type_message(e.wanted))});
-            return format(tr("the entry '%1$s' is of type '%2$s' instead of '%3$s'"),
-                          {key, tr(type_message(e.found)), tr(type_message(e.wanted))});
-        case FormatFault::UnexpectedEntry:
-            return format(tr("unexpected entry '%1$s'"), {key});
-        case FormatFault::TimeNotFinite:
-            return format(tr("the time ('%1$s') is not a finite number"), {key});
-        case FormatFault::ForwardNotCount:
-            return format(tr("the forward attempts ('%1$s') are not a finite number 0 or more"),
-                          {key});
-        case FormatFault::BackNotCount:
-            return format(tr("the steps back ('%1$s') are not a finite number 0 or more"), {key});
-        case FormatFault::ObjectiveNotUtf8:
-            return format(tr("the objective ('%1$s') is not valid UTF-8 text"), {key});
-        case FormatFault::ObjectiveTooLong:
-            return format(
-                trn("the objective is too long for a tour file (%1$s byte, at most %2$s)",
-                    "the objective is too long for a tour file (%1$s bytes, at most %2$s)",
-                    e.value),
-                {value, limit});
-    }
-    return tr("the content of the file is wrong");
+const wording::Language& catalogue() {
+    static const Catalogue language;
+    return language;
 }
 
 std::string file_error_message(const FileError& e) {
-    std::string reason;
-    switch (e.fault) {
-        case FileFault::System:
-            reason = system_message(e.error);
-            break;
-        case FileFault::NotRegular:
-            reason = tr("it is not a regular file");
-            break;
-        case FileFault::Format:
-            reason = format_message(e.format);
-            break;
-    }
-    if (e.existing_kept) reason += tr("; the existing file was not changed");
+    const std::string reason = wording::file_error_reason(e, catalogue());
     const std::string file = shown_name(e.path, e.action);
     return e.action == FileAction::Read ? format(tr("cannot read %1$s: %2$s"), {file, reason})
                                         : format(tr("cannot write to %1$s: %2$s"), {file, reason});
@@ -323,7 +137,7 @@ std::string field_name(const char* field) {
     };
     for (const auto& f : kFields)
         if (std::string_view(field) == f.field) return tr(f.words);
-    return shown_text(field, kShownKeyBytes);
+    return shown_text(field, wording::kShownKeyBytes);
 }
 }  // namespace
 
@@ -383,7 +197,6 @@ std::string signal_name(int signal) {
 }
 
 std::string stopped_message(int signal) {
-    // A Ctrl-C keeps the words it has always had.
     if (signal == SIGINT) return tr("interrupted: what the run had reached is shown");
     return format(tr("stopped by %1$s: what the run had reached is shown"), {signal_name(signal)});
 }
@@ -391,7 +204,6 @@ std::string stopped_message(int signal) {
 std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs) {
     const std::string run = std::to_string(done);
     const std::string total = std::to_string(runs);
-    // A Ctrl-C keeps the words it has always had.
     if (signal == SIGINT)
         return format(tr("interrupted in run %1$s of %2$s: the runs up to it are shown"),
                       {run, total});

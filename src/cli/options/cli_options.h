@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/messages/messages.h"
@@ -16,6 +17,12 @@ namespace pdc::cli {
 // The programs that read these options: parcours-cli, and parcours-mpi,
 // which knows a few more for the ranks of its job.
 enum class Program : std::uint8_t { Cli, Mpi };
+
+// The program's name, which begins each of its messages on standard error
+// and which its --version and --help show.
+constexpr std::string_view program_name(Program program) {
+    return program == Program::Mpi ? "parcours-mpi" : "parcours-cli";
+}
 
 struct Options {
     // The run of a call that makes one: the first of each list below.

@@ -74,7 +74,7 @@ std::string usage(Program program) {
                   "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
                   "                    [--heatmap FILE] [--quiet]\n"
                   "       %1$s --open FILE [--svg FILE [--gradient]] [--json]\n"),
-               {program_name()});
+               {program_name(program)});
     text += '\n';
     text +=
         tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
@@ -153,7 +153,7 @@ std::string usage(Program program) {
     return text;
 }
 
-std::string usage_message(const UsageError& e) {
+std::string usage_message(const UsageError& e, Program program) {
     const std::string option = escaped_text(e.option);
     const std::string value = shown_text(e.value, kShownValueBytes);
     auto bad = [&](const char* expected) {
@@ -262,7 +262,7 @@ std::string usage_message(const UsageError& e) {
                           {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
             break;
     }
-    return what + format(tr("; see '%1$s --help'"), {program_name()});
+    return what + format(tr("; see '%1$s --help'"), {program_name(program)});
 }
 
 }  // namespace pdc::cli

@@ -27,7 +27,8 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 
 // What main() knows of the process the command runs in.
 struct Console {
-    // The program that runs: the options it knows and its --help.
+    // The program that runs: the options it knows, its --help, and the name
+    // its messages begin with.
     Program program = Program::Cli;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.

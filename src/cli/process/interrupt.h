@@ -20,6 +20,9 @@
 
 #include <array>
 #include <atomic>
+#include <string_view>
+
+#include "cli/messages/messages.h"
 
 namespace pdc::cli {
 
@@ -50,6 +53,10 @@ private:
 constexpr int exit_status_of(int signal) {
     return 128 + signal;
 }
+
+// A call that a signal ended: says so, last, after the report and whatever
+// failed, and gives the signal's exit status, which the call ends with.
+int end_on_signal(const Diagnostics& said, int signal, std::string_view message);
 
 // The file size limit (SIGXFSZ) no longer ends the process: a write past it
 // fails with EFBIG instead, so that a save can remove its temporary file and
