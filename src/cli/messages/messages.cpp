@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "cli/version.h"
@@ -117,27 +119,69 @@ const char* state_message(StateFault f) {
     return N_("no run leaves this state");
 }
 
-// The fields of a checkpoint, by the names its reader gives them.
-std::string field_name(const char* field) {
+// A state no run leaves, beyond what the search itself refuses.
+const char* run_message(RunFault f) {
+    switch (f) {
+        case RunFault::None:
+            break;
+        case RunFault::NotKnightMove:
+            return N_("the path goes to %1$s, which is not a knight's move from the square before");
+        case RunFault::Destination:
+            return N_("the square before %1$s on the path does not name it as its destination");
+        case RunFault::EndedOffTarget:
+            return N_("it is marked as ended, but its path does not reach the target");
+        case RunFault::EndedFirstSlot:
+            return N_("it is marked as ended, but the head of its path has tried moves already");
+        case RunFault::RunningAtTarget:
+            return N_("it is not marked as ended, but its path has reached the target");
+        case RunFault::HighestStep:
+            return N_("the highest step is below the head's, or past the target");
+        case RunFault::Counters:
+            return N_("the forward attempts and steps back do not agree with the path");
+        case RunFault::StartOutOfMoves:
+            return N_(
+                "its start square is marked as out of moves, which no run to a target of 0 "
+                "to 64 can be");
+    }
+    return N_("no run leaves this state");
+}
+
+std::string square_text(int n) {
+    if (n < 0 || n >= 64) return "?";
+    return std::string{static_cast<char>('a' + n % 8), static_cast<char>('1' + n / 8)};
+}
+
+// A number as it was stored, with no more digits than it needs ("-5", "nan").
+std::string real_text(double x) {
+    char buf[32];
+    const auto out = std::to_chars(std::begin(buf), std::end(buf), x);
+    return std::string(buf, out.ptr);
+}
+
+// A field of a checkpoint out of its range, by the name its reader gives it;
+// %1$s is the value.
+const char* field_message(std::string_view field) {
     static const struct {
         const char* field;
-        const char* words;
+        const char* message;
     } kFields[] = {
-        {"length", N_("the length of its content")},
-        {"flags", N_("its flags")},
-        {"free", N_("the free mark of a square")},
-        {"text length", N_("the length of the objective")},
-        {"start", N_("the start square")},
-        {"target", N_("the target")},
-        {"head", N_("the head of the path")},
-        {"first slot", N_("the next move of the head")},
-        {"highest step", N_("the highest step")},
-        {"limit", N_("the attempt limit")},
-        {"seconds", N_("the elapsed time")},
+        {"length", N_("the length of its content is out of range (%1$s)")},
+        {"flags", N_("its flags are out of range (%1$s)")},
+        {"text length", N_("the length of the objective is out of range (%1$s)")},
+        {"start", N_("the start square is out of range (%1$s)")},
+        {"target", N_("the target is out of range (%1$s)")},
+        {"head", N_("the head of the path is out of range (%1$s)")},
+        {"first slot", N_("the next move of the head is out of range (%1$s)")},
+        {"highest step", N_("the highest step is out of range (%1$s)")},
+        {"avance", N_("the count of forward attempts is past the most a run makes (%1$s, at most "
+                      "%2$s)")},
+        {"recule", N_("the count of steps back is past the most a run makes (%1$s, at most %2$s)")},
+        {"limit", N_("the attempt limit is past the highest one allowed (%1$s, at most %2$s)")},
+        {"seconds", N_("the elapsed time is not a finite number of seconds, 0 or more (%1$s)")},
     };
     for (const auto& f : kFields)
-        if (std::string_view(field) == f.field) return tr(f.words);
-    return shown_text(field, wording::kShownKeyBytes);
+        if (field == f.field) return f.message;
+    return N_("a field is out of range (%1$s)");
 }
 }  // namespace
 
@@ -159,7 +203,19 @@ std::string checkpoint_message(const CheckpointError& e) {
         case Kind::Damaged:
             return tr("the checkpoint is damaged: its checksum does not match");
         case Kind::BadValue:
-            return format(tr("%1$s is out of range (%2$s)"), {field_name(e.field), number});
+            return format(tr(field_message(e.field)),
+                          {std::string_view(e.field) == "seconds" ? real_text(e.seconds) : number,
+                           std::to_string(kMaxCheckpointCount)});
+        case Kind::BadSquareField:
+            return format(tr("the field %1$s of the square %2$s is out of range (%3$s)"),
+                          {e.field, square_text(e.square), std::to_string(e.value)});
+        case Kind::LimitWithoutFlag:
+            return format(
+                tr("it holds an attempt limit (%1$s), but its flags say the run has none"),
+                {number});
+        case Kind::TargetNotObjective:
+            return format(tr("the target (%1$s) is not the one its objective gives (%2$s)"),
+                          {number, std::to_string(e.value)});
         case Kind::TrailingBytes:
             return format(trn("%1$s byte too many after the checksum",
                               "%1$s bytes too many after the checksum", e.number),
@@ -168,9 +224,12 @@ std::string checkpoint_message(const CheckpointError& e) {
             return tr("the objective is not valid UTF-8 text");
         case Kind::TextTooLong:
             return tr("the objective is too long for a checkpoint");
-        case Kind::InconsistentState:
-            return format(tr("no run leaves the state it holds: %1$s"),
-                          {tr(state_message(e.state))});
+        case Kind::InconsistentState: {
+            const std::string why = e.run != RunFault::None
+                                        ? format(tr(run_message(e.run)), {square_text(e.square)})
+                                        : tr(state_message(e.state));
+            return format(tr("no run leaves the state it holds: %1$s"), {why});
+        }
     }
     return tr("the content of the file is wrong");
 }
