@@ -15,7 +15,6 @@
 
 #include "cli/version.h"
 #include "search/thread_count.h"
-#include "tourfile/tour_file.h"
 #include "tourfile/utf8.h"
 
 namespace pdc::cli {
@@ -35,10 +34,8 @@ std::string installed_locale_dir() {
     return kLocaleDir;
 }
 
-// Values from the user or from a file are shown whole, control characters
-// escaped; keys are cut (wording::kShownKeyBytes).
-constexpr std::size_t kShownValueBytes = 200;
-
+// The command's way of saying the shared phrases: through its catalogue, in
+// the language of LC_MESSAGES, English where it has no translation.
 class Catalogue final : public wording::Language {
 public:
     std::string say(const wording::Phrase& phrase, unsigned long n) const override {

@@ -8,6 +8,7 @@
 // phrases the window shares (wording/wording.h). JSON keys and values, file
 // contents and pictures never pass through here.
 
+#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -22,6 +23,10 @@ namespace pdc::cli {
 // The file name that stands for standard input (--open) or output (--save,
 // --svg).
 inline constexpr const char* kStdStream = "-";
+
+// A value from the user or from a file is shown whole up to this much, its
+// control characters escaped; a key is cut at wording::kShownKeyBytes.
+inline constexpr std::size_t kShownValueBytes = 200;
 
 // The catalogue domain, also the base name of the installed .mo files.
 inline constexpr const char* kTextDomain = "parcours-cli";

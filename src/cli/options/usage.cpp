@@ -9,10 +9,6 @@
 namespace pdc::cli {
 
 namespace {
-constexpr std::size_t kShownValueBytes = 200;
-}  // namespace
-
-namespace {
 std::string survey_usage() {
     std::string text =
         tr("A survey makes several runs in one call, one after the other, each the run\n"
