@@ -348,11 +348,13 @@ struct StopAtTick final : SearchSink {
     // Says ahead, once it has seen the tick before, that the next one stops.
     bool tells_ahead = false;
     std::vector<std::uint64_t> ticks;
+    std::vector<double> recules;  // told with each tick
     std::vector<int> highest;
     int squares = 0;
     void new_highest(int step) override { highest.push_back(step); }
-    bool tick(std::uint64_t avance) override {
+    bool tick(std::uint64_t avance, std::uint64_t recule) override {
         ticks.push_back(avance);
+        recules.push_back(static_cast<double>(recule));
         return avance < stop_at;
     }
     bool stop_pending() const override {
@@ -395,8 +397,11 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
         EXPECT_FALSE(r.stopped_by_limit) << where;
         EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
         EXPECT_EQ(sink.squares > 0, c.live) << where;
-        // Stopped where an attempt limit of 16000 stops the literal search.
+        // Stopped where an attempt limit of 16000 stops the literal search;
+        // each tick told the steps back the literal search has made by then.
         const literal::Result want = literal::run(9, "64", c.detection, c.ordering, 16000);
+        const literal::Result at_first_tick = literal::run(9, "64", c.detection, c.ordering, 8000);
+        EXPECT_EQ(sink.recules, (std::vector<double>{at_first_tick.recule, want.recule})) << where;
         EXPECT_EQ(r.avance, want.avance) << where;
         EXPECT_EQ(r.recule, want.recule) << where;
         EXPECT_EQ(r.max_index, want.max_index) << where;
@@ -438,7 +443,7 @@ struct DrawnBoard final : SearchSink {
         // The start square is drawn by the caller, not by the run.
         if (shown != s - 1) consistent = false;
     }
-    bool tick(std::uint64_t) override { return true; }
+    bool tick(std::uint64_t, std::uint64_t) override { return true; }
 };
 }  // namespace
 
