@@ -238,3 +238,48 @@ TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
     EXPECT_GE(lines, 2u) << narrow;
     EXPECT_EQ(narrow.find('\n'), std::string::npos) << narrow;
 }
+
+TEST(CliSignals, ThePipeNobodyReadsIsAFailureAndTheFilesAreWrittenWhole) {
+    // Whether or not the command was started with SIGPIPE ignored.
+    const std::string kTold =
+        "parcours-cli: cannot write to standard output: nothing reads the other end of the pipe\n";
+    struct Case {
+        std::vector<std::string> report;
+        bool survey;
+    };
+    const Case cases[] = {
+        {{"--json"}, true}, {{"--csv"}, true}, {{}, true}, {{"--json"}, false}, {{}, false},
+    };
+    for (const bool inherited_ignored : {false, true}) {
+        for (const Case& c : cases) {
+            TempDir dir;
+            std::vector<std::string> args;
+            if (c.survey)
+                args = {"--start",        "all", "--target",  "64",
+                        "--max-attempts", "1e5", "--heatmap", dir / "hm.svg"};
+            else
+                args = {"--start", "c2",          "--target", "64",
+                        "--svg",   dir / "t.svg", "--save",   dir / "t.pcv"};
+            args.insert(args.end(), c.report.begin(), c.report.end());
+            ChildSetup setup;
+            setup.output_unread = true;
+            if (inherited_ignored) setup.ignored = {SIGPIPE};
+            Child child(args, setup);
+            ASSERT_TRUE(child.started());
+            const std::string what = args[1] + (c.report.empty() ? "" : " " + c.report[0]) +
+                                     (inherited_ignored ? ", ignored" : "");
+            EXPECT_EQ(child.finish(kLimit), 1) << what;
+            EXPECT_EQ(child.ended_by(), 0) << what;
+            EXPECT_EQ(child.err(), kTold) << what;
+            const std::string picture = c.survey ? "hm.svg" : "t.svg";
+            const auto bytes = tour_test::read_bytes(dir / picture);
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()).ends_with("</svg>\n")) << what;
+            if (c.survey) {
+                EXPECT_EQ(dir.listing(), std::vector<std::string>{"hm.svg"}) << what;
+            } else {
+                EXPECT_EQ(dir.listing(), (std::vector<std::string>{"t.pcv", "t.svg"})) << what;
+                EXPECT_TRUE(pdc::decode_tour_file(tour_test::read_bytes(dir / "t.pcv"))) << what;
+            }
+        }
+    }
+}

@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     std::ostream err(&err_buf);
     err.setf(std::ios::unitbuf);  // messages go out as they are written
     std::vector<std::string> args(argv + 1, argv + argc);
-    // A file written past the size limit fails with its cause, and its
-    // temporary file goes, instead of the process ending on SIGXFSZ.
-    pdc::cli::ignore_file_size_signal();
+    // A file written past the size limit, or a pipe that nobody reads, fails
+    // with its cause instead of ending the process on SIGXFSZ or SIGPIPE.
+    pdc::cli::ignore_write_signals();
     pdc::cli::Console console;
     console.terminal = isatty(STDERR_FILENO) == 1;
     console.terminal_fd = console.terminal ? STDERR_FILENO : -1;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             // Rank 0 is the command: mpirun passes a Ctrl-C on to it as
             // SIGTERM, which stops the run (report, checkpoint, files)
             // before mpirun's SIGKILL a few seconds later.
-            pdc::cli::ignore_file_size_signal();
+            pdc::cli::ignore_write_signals();
             pdc::cli::Console console;
             console.terminal = isatty(STDERR_FILENO) == 1;
             console.terminal_fd = console.terminal ? STDERR_FILENO : -1;

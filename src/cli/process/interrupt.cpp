@@ -80,11 +80,12 @@ int StopSignals::signal() const {
     return g_signal.load();
 }
 
-void ignore_file_size_signal() {
+void ignore_write_signals() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace pdc::cli
