@@ -215,23 +215,24 @@ TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
     ChildSetup setup;
     setup.error_on_terminal = true;
     setup.columns = 40;
+    setup.environment = {"LC_ALL=C"};
     Child child(long_run({"--threads", "2"}), setup);
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.wait_for_error("/s", kLimit)) << child.err();
+    ASSERT_TRUE(child.wait_for_error(" tries, ", kLimit)) << child.err();
     child.read_error_for(std::chrono::milliseconds(600));
     const std::size_t narrow_part = child.err().size();
     // The terminal grows (the kernel sends SIGWINCH): the whole line comes.
     child.resize(100);
-    ASSERT_TRUE(child.wait_for_error(" threads\033[K", kLimit)) << child.err();
+    ASSERT_TRUE(child.wait_for_error(" threads\033[J", kLimit)) << child.err();
     child.signal(SIGINT);
     EXPECT_EQ(child.finish(kLimit), 130);
     // The lines drawn on 40 columns, each after its carriage return.
     const std::string narrow = child.err().substr(0, narrow_part);
     std::size_t lines = 0;
-    for (std::size_t at = narrow.find('\r'); at != std::string::npos;
-         at = narrow.find('\r', at + 1)) {
-        const std::size_t end = narrow.find("\033[K", at);
-        if (end == std::string::npos) break;
+    for (std::size_t end = narrow.find("\033[J"); end != std::string::npos;
+         end = narrow.find("\033[J", end + 1)) {
+        const std::size_t at = narrow.rfind('\r', end);
+        ASSERT_NE(at, std::string::npos) << narrow;
         ++lines;
         EXPECT_LE(end - at - 1, 39u) << narrow.substr(at + 1, end - at - 1);
     }

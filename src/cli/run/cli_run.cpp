@@ -15,11 +15,10 @@
 #include "cli/outputs/report.h"
 #include "cli/outputs/session.h"
 #include "cli/process/interrupt.h"
-#include "cli/process/progress_line.h"
-#include "cli/process/terminal.h"
 #include "cli/run/checkpoint_file.h"
 #include "cli/run/resume.h"
 #include "cli/run/run_form.h"
+#include "cli/run/run_watch.h"
 #include "cli/run/survey.h"
 #include "cli/version.h"
 #include "form/convert.h"
@@ -104,29 +103,22 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
     const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
-    std::optional<TerminalWidth> width;
-    std::optional<ProgressLine> line;
-    if (console.terminal && !o.quiet) {
-        width.emplace(console.terminal_fd);
-        line.emplace(err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
-                     from ? from->seconds : 0);
-        line->follow(&*width);
-    }
-    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
-                      signals};
+    const RunWatch live(console, o.quiet, err, signals, runner, from ? from->avance : 0,
+                        from ? from->seconds : 0);
+    const Watch& watch = live.watch();
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
         runner.set_up(plan);
         form.engine.attempt_limit = attempt_limit_of(o, resumed);
         const Pieces pieces = run_in_pieces(o, resumed, runner, watch, err);
-        if (line) line->clear();
+        live.clear_line();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
         rep = runner.report(plan, pieces.seconds, watch);
     } else {
         rep = runner.run(plan, watch);
-        if (line) line->clear();
+        live.clear_line();
     }
     Session session(o, out, err);
     if (checkpoint_failed) session.failed();
@@ -151,6 +143,9 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (rep.signal == 0) return status;
     // Told last, after the report and whatever failed; it decides the status.
     err << program_name() << ": " << stopped_message(rep.signal) << '\n';
+    // The checkpoint holds where the run was stopped: the way on is the last word.
+    if (o.checkpoint && !checkpoint_failed)
+        err << program_name() << ": " << resume_hint_message(*o.checkpoint) << '\n';
     return exit_status_of(rep.signal);
 }
 

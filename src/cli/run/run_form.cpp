@@ -40,7 +40,9 @@ void RunForm::set_up(const RunPlan& plan) {
 void RunForm::attach(const Watch& watch) {
     FormLogic& m = form_.engine;
     if (watch.line)
-        m.on_tick = [this, line = watch.line](std::uint64_t avance) { line->tick(avance, now()); };
+        m.on_tick = [this, line = watch.line](std::uint64_t avance) {
+            line->tick(avance, form_.engine.state().max_index, now());
+        };
     m.interrupt = watch.interrupt;
 }
 
