@@ -15,9 +15,9 @@
 // 64 (1.4 million), both C7 to 64 (0.2 million, too short to be shared out),
 // and one run of billions, detection A2 to 64.
 //
-// Engine runs are made as the companion command makes them: a headless form,
-// "affichage TR" ticked. allocs_in_search counts the heap allocations made
-// between "Begin simulation" and the end of the run (the Reset included).
+// Engine runs are made as the companion command makes them: a run asked of a
+// headless form's logic, live display on. allocs_in_search counts the heap
+// allocations made by the run (its Reset included).
 
 #include <benchmark/benchmark.h>
 
@@ -58,25 +58,23 @@ double now() {
         .count();
 }
 
-// One engine run; only "Begin simulation" is timed.
+// One engine run; only the run itself is timed.
 Timed engine_run(const Workload& w) {
     auto form = std::make_unique<pdc::HeadlessForm>();
-    form->setCheckValue(pdc::CheckBox::EarlyDetection, w.detection ? 1 : 0);
-    form->setCheckValue(pdc::CheckBox::Ordering, w.ordering ? 1 : 0);
-    form->engine.form_load();
-    if (w.threads != 0) form->engine.set_search_threads(w.threads);
-    form->setText(pdc::TextBox::Target, "64");
-    form->engine.label1_click(static_cast<std::int16_t>(w.start));
+    form->logic().form_load();
+    if (w.threads != 0) form->logic().set_search_threads(w.threads);
+    const pdc::RunRequest request{
+        .start = w.start, .target = "64", .detection = w.detection, .ordering = w.ordering};
     const long before = bench::g_allocations.load();
     const double t0 = now();
-    form->engine.command1_click();
+    form->logic().run(request);
     const double t1 = now();
-    Timed t{t1 - t0, static_cast<double>(form->engine.state().avance),
-            bench::g_allocations.load() - before, form->engine.search_threads(),
-            static_cast<double>(form->engine.state().recule)};
+    Timed t{t1 - t0, static_cast<double>(form->logic().state().avance),
+            bench::g_allocations.load() - before, form->logic().search_threads(),
+            static_cast<double>(form->logic().state().recule)};
     for (std::size_t n = 0; n < 64; ++n) {
-        t.board[n] = form->engine.state().cases[n].index;
-        t.board[64 + n] = form->engine.state().cases[n].destination;
+        t.board[n] = form->logic().state().cases[n].index;
+        t.board[64 + n] = form->logic().state().cases[n].destination;
     }
     return t;
 }

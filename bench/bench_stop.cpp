@@ -33,20 +33,16 @@ using Clock = std::chrono::steady_clock;
 // The time a run told to stop after `running` takes to stop, in ms.
 double stop_after(std::chrono::milliseconds running) {
     auto form = std::make_unique<pdc::HeadlessForm>();
-    form->setCheckValue(pdc::CheckBox::EarlyDetection, 0);
-    form->setCheckValue(pdc::CheckBox::Ordering, 0);
-    form->engine.form_load();
-    form->setText(pdc::TextBox::Target, "64");
-    form->engine.label1_click(63);
+    form->logic().form_load();
     std::atomic<bool> stop{false};
-    form->engine.interrupt = &stop;
     Clock::time_point told;
     std::thread teller([&] {
         std::this_thread::sleep_for(running);
         told = Clock::now();
         stop.store(true);
     });
-    form->engine.command1_click();
+    form->logic().run({.start = 63, .target = "64", .detection = false, .ordering = false},
+                      {.interrupt = &stop});
     const Clock::time_point stopped = Clock::now();
     teller.join();
     return std::chrono::duration<double, std::milli>(stopped - told).count();

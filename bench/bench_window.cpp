@@ -52,14 +52,14 @@ std::unique_ptr<pdc::Form1> shown_window() {
 // Seconds and forward attempts of one run on a headless form.
 std::pair<double, double> headless_run(const Options& o) {
     pdc::HeadlessForm h;
-    h.engine.form_load();
+    h.logic().form_load();
     prepare(h, o);
-    h.engine.label1_click(static_cast<std::int16_t>(o.start));
+    h.logic().label1_click(static_cast<std::int16_t>(o.start));
     QElapsedTimer t;
     t.start();
-    h.engine.command1_click();
+    h.logic().command1_click();
     return {static_cast<double>(t.nsecsElapsed()) / 1e9,
-            static_cast<double>(h.engine.state().avance)};
+            static_cast<double>(h.logic().state().avance)};
 }
 
 std::pair<double, double> window_run(pdc::Form1& f, const Options& o) {
@@ -70,7 +70,7 @@ std::pair<double, double> window_run(pdc::Form1& f, const Options& o) {
     f.command1_click();
     QApplication::processEvents();
     return {static_cast<double>(t.nsecsElapsed()) / 1e9,
-            static_cast<double>(f.module().state().avance)};
+            static_cast<double>(f.logic().state().avance)};
 }
 
 void ns_per_attempt(benchmark::State& state, const char* name, double seconds, double attempts) {

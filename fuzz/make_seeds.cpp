@@ -27,7 +27,7 @@ void put(const std::string& name, const Bytes& bytes) {
 Bytes saved(int start, const char* target, bool run) {
     pdc::HeadlessForm form;
     form.clock = [t = 0.4]() mutable { return t += 1e-7; };
-    pdc::FormLogic& logic = form.engine;
+    pdc::FormLogic& logic = form.logic();
     pdc::Module1& m = logic.mutable_state();
     logic.form_load();
     form.setText(pdc::TextBox::Target, target);

@@ -20,6 +20,7 @@
 #include "ui/file_messages.h"
 #include "ui/headless_form.h"
 #include "ui/tour_actions.h"
+#include "wording/wording.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ bool same(const pdc::TourRecord& a, const pdc::TourRecord& b) {
 void tour_file(std::span<const std::uint8_t> bytes) {
     const auto read = pdc::decode_tour_file(bytes);
     if (!read) {
-        check(!pdc::format_reason(read.error()).empty(), "a refusal without words");
+        check(!pdc::wording::format_reason(read.error(), pdc::wording::french()).empty(),
+              "a refusal without words");
         return;
     }
     const auto again = pdc::encode_tour_file(*read);
@@ -53,10 +55,10 @@ void tour_file(std::span<const std::uint8_t> bytes) {
 
     pdc::HeadlessForm form;
     form.clock = [] { return 0.5; };
-    form.engine.set_search_threads(1);  // a replay needs no helper thread
-    form.engine.form_load();
-    form.engine.reset_click();
-    pdc::replay_record(form.engine, *read);
+    form.logic().set_search_threads(1);  // a replay needs no helper thread
+    form.logic().form_load();
+    form.logic().reset_click();
+    pdc::replay_record(form.logic(), *read);
     check(form.pauses().size() == 64, "the replay did not make its 64 pauses");
 }
 

@@ -19,7 +19,7 @@ std::vector<int> row_of(const Module1& m, int s) {
 
 struct BoardTest : ::testing::Test {
     HeadlessForm form;
-    FormLogic& logic = form.engine;
+    FormLogic& logic = form.logic();
     Module1& m = logic.mutable_state();
     void build(bool ordering) {
         form.setCheckValue(CheckBox::Ordering, ordering ? 1 : 0);
@@ -76,13 +76,13 @@ TEST_F(BoardTest, OrderingSortsRowsStablyByAccessibility) {
 
     HeadlessForm plain_form;
     plain_form.setCheckValue(CheckBox::Ordering, 0);
-    plain_form.engine.init_board();
+    plain_form.logic().init_board();
     int differing = 0;
-    for (int s = 0; s < 64; ++s) differing += row_of(m, s) != row_of(plain_form.engine.state(), s);
+    for (int s = 0; s < 64; ++s) differing += row_of(m, s) != row_of(plain_form.logic().state(), s);
     EXPECT_EQ(differing, 56);
     for (int s = 0; s < 64; ++s)
         EXPECT_EQ(m.cases[static_cast<std::size_t>(s)].nborigine,
-                  plain_form.engine.state().cases[static_cast<std::size_t>(s)].nborigine);
+                  plain_form.logic().state().cases[static_cast<std::size_t>(s)].nborigine);
 }
 
 TEST_F(BoardTest, RepeatedSetUpGivesTheSameTablesAndUntickingRestoresAscendingRows) {
@@ -129,8 +129,8 @@ TEST_F(BoardTest, SetUpResetsTheRunAndKeepsWhatItShouldKeep) {
 
 TEST(FormLoad, StartsWithTheDefaultsOfTheWindow) {
     HeadlessForm form;
-    form.engine.form_load();
-    const Module1& m = form.engine.state();
+    form.logic().form_load();
+    const Module1& m = form.logic().state();
     EXPECT_EQ(form.text(TextBox::Target), "55");
     EXPECT_EQ(form.checkValue(CheckBox::LiveDisplay), 1);
     EXPECT_EQ(form.listIndex(ListBox::StartRow), -1);
@@ -150,8 +150,8 @@ TEST(SquareClick, SelectsColumnAndRow) {
     };
     for (const Case& c : {Case{0, 0, 0}, Case{10, 2, 1}, Case{63, 7, 7}, Case{56, 0, 7}}) {
         HeadlessForm form;
-        form.engine.form_load();
-        form.engine.label1_click(static_cast<std::int16_t>(c.square));
+        form.logic().form_load();
+        form.logic().label1_click(static_cast<std::int16_t>(c.square));
         EXPECT_EQ(form.listIndex(ListBox::StartColumn), c.column);
         EXPECT_EQ(form.listIndex(ListBox::StartRow), c.row);
         EXPECT_EQ(form.square(c.square).caption, "");

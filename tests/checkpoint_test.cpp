@@ -109,7 +109,13 @@ TEST(Checkpoint, EndedRunsAndLimitsOfZeroReadBack) {
     EXPECT_TRUE(reached.ended);
     Checkpoint none = checkpoint_of(run(to_55, 0), true, true, 9, "55", 0, 0.0);
     EXPECT_FALSE(none.ended);
-    for (const Checkpoint& c : {reached, none}) {
+    // Targets 0 and 1 end at once on the start, with the set-up's counts.
+    const Checkpoint at_0 = checkpoint_of(run({true, false, 9, 0}, kNoAttemptLimit), true, false, 9,
+                                          "0", std::nullopt, 0.0);
+    const Checkpoint at_1 = checkpoint_of(run({false, true, 9, 1}, kNoAttemptLimit), false, true, 9,
+                                          "1.4", std::nullopt, 0.0);
+    EXPECT_TRUE(at_0.ended && at_1.ended);
+    for (const Checkpoint& c : {reached, none, at_0, at_1}) {
         const auto read = decode_checkpoint(bytes_of(c));
         ASSERT_TRUE(read.ok()) << int(read.error().kind);
         EXPECT_EQ(*read, c);
@@ -188,13 +194,165 @@ TEST(Checkpoint, FieldsOutOfRangeAreRefused) {
     }
 }
 
+namespace {
+
+// The checkpoint of a tour: c7 to 64 with both options, ended.
+Checkpoint tour_checkpoint() {
+    const RunCase s{true, true, 50, 64};
+    return checkpoint_of(run(s, kNoAttemptLimit), true, true, 50, "64", std::nullopt, 3.0);
+}
+
+// Only the start taken, marked as out of moves: the state no run to a target
+// of 0 to 64 leaves, in its three forms.
+void out_of_moves(Checkpoint& c, int head) {
+    for (std::size_t n = 0; n < 64; ++n)
+        if (static_cast<int>(n) != c.start) c.squares[n].free = true;
+    c.ended = true;
+    c.start_exhausted = true;
+    c.head = head;
+    c.first_slot = 0;
+}
+
+// The board as a "path" a1, b1, c1... in rank order, its steps one by one.
+void rank_order(Checkpoint& c) {
+    c = tour_checkpoint();
+    c.start = 0;
+    c.head = 63;
+    for (std::size_t n = 0; n < 64; ++n) {
+        SquareState& s = c.squares[n];
+        s.free = false;
+        s.index = static_cast<std::int16_t>(n + 1);
+        s.origine = static_cast<std::int16_t>(n == 0 ? -1 : static_cast<int>(n) - 1);
+        s.destination = static_cast<std::int16_t>(n + 1 < 64 ? n + 1 : 0);
+    }
+}
+
+struct Craft {
+    const char* what;
+    Checkpoint (*base)();
+    void (*spoil)(Checkpoint&);
+    CheckpointError::Kind kind;
+    RunFault run = RunFault::None;
+    StateFault state = StateFault::None;
+    const char* field = "";
+};
+
+}  // namespace
+
+TEST(Checkpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
+    using Kind = CheckpointError::Kind;
+    const Craft crafts[] = {
+        {"out of moves, the head another square", stopped_checkpoint,
+         [](Checkpoint& c) { out_of_moves(c, 17); }, Kind::InconsistentState,
+         RunFault::StartOutOfMoves},
+        {"out of moves, the head the start", stopped_checkpoint,
+         [](Checkpoint& c) { out_of_moves(c, c.start); }, Kind::InconsistentState,
+         RunFault::StartOutOfMoves},
+        {"out of moves, with the counters of a run", tour_checkpoint,
+         [](Checkpoint& c) { out_of_moves(c, c.start); }, Kind::InconsistentState,
+         RunFault::StartOutOfMoves},
+        {"ended on a path of no knight moves", tour_checkpoint, rank_order, Kind::InconsistentState,
+         RunFault::NotKnightMove},
+        {"ended with target 10 and a whole tour", tour_checkpoint,
+         [](Checkpoint& c) {
+             c.target = 10;
+             c.objectif = "10";
+         },
+         Kind::InconsistentState, RunFault::EndedOffTarget},
+        {"not ended with the tour made", tour_checkpoint, [](Checkpoint& c) { c.ended = false; },
+         Kind::InconsistentState, RunFault::RunningAtTarget},
+        {"target 60 with the text 64", stopped_checkpoint, [](Checkpoint& c) { c.target = 60; },
+         Kind::TargetNotObjective},
+        {"a text that reads no target", stopped_checkpoint,
+         [](Checkpoint& c) { c.objectif = "abc"; }, Kind::TargetNotObjective},
+        {"counters near 2^64", stopped_checkpoint,
+         [](Checkpoint& c) {
+             c.avance = ~std::uint64_t{0} - 10;
+             c.recule = c.avance - 100;
+             c.max_attempts.reset();
+         },
+         Kind::BadValue, RunFault::None, StateFault::None, "avance"},
+        {"steps back past 2^53", stopped_checkpoint,
+         [](Checkpoint& c) { c.recule = kMaxCheckpointCount + 1; }, Kind::BadValue, RunFault::None,
+         StateFault::None, "recule"},
+        {"a limit past 2^53", stopped_checkpoint,
+         [](Checkpoint& c) { c.max_attempts = kMaxCheckpointCount + 1; }, Kind::BadValue,
+         RunFault::None, StateFault::None, "limit"},
+        {"more steps back than attempts", stopped_checkpoint, [](Checkpoint& c) { c.avance = 10; },
+         Kind::InconsistentState, RunFault::Counters},
+        {"attempts that no steps back follow", stopped_checkpoint,
+         [](Checkpoint& c) { c.avance = 3 * c.recule; }, Kind::InconsistentState,
+         RunFault::Counters},
+        {"a highest step at the target of a run going on", stopped_checkpoint,
+         [](Checkpoint& c) { c.max_index = 64; }, Kind::InconsistentState, RunFault::HighestStep},
+        {"ended with moves of the head tried", tour_checkpoint,
+         [](Checkpoint& c) { c.first_slot = 1; }, Kind::InconsistentState,
+         RunFault::EndedFirstSlot},
+        {"a destination off the path", tour_checkpoint,
+         [](Checkpoint& c) { c.squares[static_cast<std::size_t>(c.start)].destination = 0; },
+         Kind::InconsistentState, RunFault::Destination},
+        {"an ended path that leaves by another slot", tour_checkpoint,
+         [](Checkpoint& c) { c.squares[static_cast<std::size_t>(c.start)].contrainte ^= 1; },
+         Kind::InconsistentState, RunFault::None, StateFault::PathSlot},
+        {"ended with a count changed", tour_checkpoint,
+         [](Checkpoint& c) { c.squares[5].nborigine = 3; }, Kind::InconsistentState, RunFault::None,
+         StateFault::Counts},
+        {"counts of the dead-end test on a plain run", stopped_checkpoint,
+         [](Checkpoint& c) { c.squares[40].nborigine -= 1; }, Kind::InconsistentState,
+         RunFault::None, StateFault::Counts},
+        {"a stale step of 64", stopped_checkpoint,
+         [](Checkpoint& c) {
+             for (SquareState& s : c.squares)
+                 if (s.free) s.index = 64;
+         },
+         Kind::BadSquareField, RunFault::None, StateFault::None, "index"},
+        {"a stale slot past its row", stopped_checkpoint,
+         [](Checkpoint& c) {
+             for (SquareState& s : c.squares)
+                 if (s.free) s.contrainte = 8;
+         },
+         Kind::BadSquareField, RunFault::None, StateFault::None, "contrainte"},
+        {"a stale origine off the board", stopped_checkpoint,
+         [](Checkpoint& c) {
+             for (SquareState& s : c.squares)
+                 if (s.free) s.origine = 64;
+         },
+         Kind::BadSquareField, RunFault::None, StateFault::None, "origine"},
+    };
+    for (const Craft& k : crafts) {
+        Checkpoint c = k.base();
+        k.spoil(c);
+        const auto read = decode_checkpoint(bytes_of(c));
+        ASSERT_FALSE(read.ok()) << k.what;
+        EXPECT_EQ(read.error().kind, k.kind) << k.what;
+        EXPECT_EQ(read.error().run, k.run) << k.what;
+        EXPECT_EQ(read.error().state, k.state) << k.what;
+        EXPECT_STREQ(read.error().field, k.field) << k.what;
+    }
+}
+
+TEST(Checkpoint, ALimitMustAgreeWithItsFlag) {
+    std::vector<std::uint8_t> b = bytes_of(stopped_checkpoint());
+    b[kBody] &= ~std::uint8_t{4};  // the limit of a million kept, its flag cleared
+    reseal(b);
+    const auto read = decode_checkpoint(b);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, CheckpointError::Kind::LimitWithoutFlag);
+    EXPECT_EQ(read.error().number, 1000000u);
+    // A limit of 2^53, the command's highest, is one a run keeps.
+    Checkpoint c = stopped_checkpoint();
+    c.max_attempts = kMaxCheckpointCount;
+    EXPECT_TRUE(decode_checkpoint(bytes_of(c)).ok());
+}
+
 TEST(Checkpoint, TextsThatNoCheckpointHoldsAreNotWritten) {
     Checkpoint c = stopped_checkpoint();
     c.objectif = "55\xff";
     EXPECT_FALSE(encode_checkpoint(c).has_value());
     c.objectif = std::string(kMaxCheckpointText + 1, '5');
     EXPECT_FALSE(encode_checkpoint(c).has_value());
-    c.objectif = std::string(kMaxCheckpointText, '5');
+    // As long as a checkpoint holds, and still read as the run's target.
+    c.objectif = "64" + std::string(kMaxCheckpointText - 2, ' ');
     const auto bytes = encode_checkpoint(c);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_TRUE(decode_checkpoint(*bytes).ok());

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -257,6 +258,120 @@ TEST(CliCheckpoint, WhatIsNotACheckpointToGoOnFromIsRefusedWithItsCause) {
     EXPECT_EQ(
         call({"--resume", dir / "missing"}).err,
         "parcours-cli: cannot read the file '" + (dir / "missing") + "': no such file or folder\n");
+}
+
+namespace {
+// A real run's checkpoint with its fields changed and its checksum put right.
+Bytes changed(const std::string& name, void (*change)(pdc::Checkpoint&)) {
+    pdc::Checkpoint c = checkpoint_in(name);
+    change(c);
+    return pdc::encode_checkpoint(c).value();
+}
+
+// Only the start left on the board, marked as out of moves.
+void out_of_moves(pdc::Checkpoint& c, int head) {
+    for (std::size_t n = 0; n < 64; ++n)
+        if (static_cast<int>(n) != c.start) c.squares[n].free = true;
+    c.ended = c.start_exhausted = true;
+    c.head = head;
+    c.first_slot = 0;
+}
+}  // namespace
+
+TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
+    TempDir dir;
+    const std::string stopped = dir / "stopped";
+    const std::string ended = dir / "ended";
+    ASSERT_EQ(call({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+                    "--max-attempts", "20000", "--checkpoint", stopped})
+                  .status,
+              3);
+    ASSERT_EQ(call({"--start", "c7", "--target", "64", "--checkpoint", ended}).status, 0);
+    Bytes flags_36 = read_bytes(stopped);
+    flags_36[10] = 36;
+    Bytes no_flag = read_bytes(stopped);
+    no_flag[10] &= ~4;  // the limit of 20000 kept, its flag cleared
+    const std::string state = "no run leaves the state it holds: ";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string english;
+    };
+    const Case cases[] = {
+        {"exhausted-elsewhere", changed(stopped, [](auto& c) { out_of_moves(c, 17); }),
+         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
+                 "can be"},
+        {"exhausted-start", changed(stopped, [](auto& c) { out_of_moves(c, c.start); }),
+         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
+                 "can be"},
+        {"exhausted-counted", changed(ended, [](auto& c) { out_of_moves(c, c.start); }),
+         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
+                 "can be"},
+        {"rank-order",
+         changed(ended,
+                 [](auto& c) {
+                     c.start = 0;
+                     c.head = 63;
+                     for (std::size_t n = 0; n < 64; ++n) {
+                         c.squares[n].index = static_cast<std::int16_t>(n + 1);
+                         c.squares[n].origine = static_cast<std::int16_t>(int(n) - 1);
+                     }
+                 }),
+         state + "the path goes to h8, which is not a knight's move from the square before"},
+        {"target-10",
+         changed(ended,
+                 [](auto& c) {
+                     c.target = 10;
+                     c.objectif = "10";
+                 }),
+         state + "it is marked as ended, but its path does not reach the target"},
+        {"target-60", changed(stopped, [](auto& c) { c.target = 60; }),
+         "the target (60) is not the one its objective gives (64)"},
+        {"near-2^64",
+         changed(stopped,
+                 [](auto& c) {
+                     c.avance = ~std::uint64_t{0} - 10;
+                     c.max_attempts.reset();
+                 }),
+         "the count of forward attempts is past the most a run makes (18446744073709551605, at "
+         "most 9007199254740992)"},
+        {"flags-36", resealed(flags_36), "its flags are out of range (36)"},
+        {"limit-without-flag", resealed(no_flag),
+         "it holds an attempt limit (20000), but its flags say the run has none"},
+        {"seconds-nan",
+         changed(stopped, [](auto& c) { c.seconds = std::numeric_limits<double>::quiet_NaN(); }),
+         "the elapsed time is not a finite number of seconds, 0 or more (nan)"},
+        {"seconds-negative", changed(stopped, [](auto& c) { c.seconds = -5; }),
+         "the elapsed time is not a finite number of seconds, 0 or more (-5)"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = dir / c.name;
+        write_bytes(name, c.bytes);
+        const Outcome o = call({"--resume", name, "--json"});
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_EQ(o.out, "") << c.name;
+        EXPECT_EQ(o.err, "parcours-cli: cannot read the file '" + name + "': " + c.english + "\n");
+    }
+    // A file far longer than a checkpoint: its bytes past the checksum are
+    // counted to its end, not to where the reader stopped.
+    const std::string long_file = dir / "long";
+    write_bytes(long_file, read_bytes(stopped));
+    const auto size = std::filesystem::file_size(long_file);
+    std::filesystem::resize_file(long_file, std::uintmax_t{100} << 20);
+    EXPECT_EQ(call({"--resume", long_file}).err,
+              "parcours-cli: cannot read the file '" + long_file +
+                  "': " + std::to_string((std::uintmax_t{100} << 20) - size) +
+                  " bytes too many after the checksum\n");
+
+    tour_test::MessagesIn french("fr_FR.UTF-8");
+    if (!french.ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    EXPECT_EQ(call({"--resume", dir / "flags-36"}).err,
+              "parcours-cli: impossible de lire le fichier « " + (dir / "flags-36") +
+                  " » : ses indicateurs sont hors limites (36)\n");
+    EXPECT_EQ(call({"--resume", dir / "rank-order"}).err,
+              "parcours-cli: impossible de lire le fichier « " + (dir / "rank-order") +
+                  " » : aucune recherche ne laisse l'état qu'il contient : le parcours va en h8, "
+                  "qui n'est pas à un saut de cavalier de la case d'avant\n");
 }
 
 TEST(CliCheckpoint, ACheckpointThatCannotBeWrittenIsToldAndTheFirstGivesTheRunUp) {

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef PARCOURS_HAVE_LIBXML2
 #include <libxml/parser.h>
@@ -193,7 +194,8 @@ TEST(Cli, MaxAttemptsWrittenOutOrWithAPowerOfTen) {
                           {"9007199254740992", 9007199254740992}};
     for (const Case& c : cases) {
         const auto r = pdc::cli::parse({"--max-attempts", c.text});
-        ASSERT_TRUE(r) << c.text << ": " << pdc::cli::usage_message(r.error());
+        ASSERT_TRUE(r) << c.text << ": "
+                       << pdc::cli::usage_message(r.error(), pdc::cli::Program::Cli);
         EXPECT_EQ(r->max_attempts, c.attempts) << c.text;
     }
 }
@@ -249,6 +251,9 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--threads", "0"}, "0"},
         {{"--threads", "1025"}, "1025"},
         {{"--frobnicate"}, "--frobnicate"},
+        // parcours-mpi's own option, under either spelling.
+        {{"--rank-timeout", "5"}, "--rank-timeout"},
+        {{"--rank-timeout=5"}, "--rank-timeout"},
         {{"extra"}, "extra"},
         {{"--", "--json"}, "--json"},
         {{"--json=1"}, "--json"},
@@ -282,6 +287,32 @@ TEST(Cli, UsageErrorsNameTheArgument) {
     }
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
+}
+
+TEST(Cli, TheRankTimeoutIsAWholeNumberOfSecondsThatParcoursMpiAloneKnows) {
+    pdc::cli::Console console;
+    console.program = pdc::cli::Program::Mpi;
+    for (const char* bad : {"0", "86401", "1.5", "-1", "", "30s"}) {
+        const Outcome o = call({"--rank-timeout", bad}, console);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_EQ(o.err, std::string("parcours-mpi: bad --rank-timeout '") + bad +
+                             "' (a whole number of seconds from 1 to 86400); see "
+                             "'parcours-mpi --help'\n");
+    }
+    const auto mpi_options = [](std::vector<std::string> args) {
+        return pdc::cli::parse(args, pdc::cli::Program::Mpi);
+    };
+    EXPECT_EQ(mpi_options({"--rank-timeout", "86400"})->rank_timeout, 86400);
+    EXPECT_EQ(mpi_options({"--rank-timeout=1"})->rank_timeout, 1);
+    EXPECT_EQ(mpi_options({})->rank_timeout, std::nullopt);
+    EXPECT_TRUE(mpi_options({"--resume", "c.pcvs", "--rank-timeout", "5"}));
+    // The help of each program is its own: its name, and what it alone knows.
+    const std::string help = call({"--help"}, console).out;
+    EXPECT_EQ(help.rfind("Usage: parcours-mpi [--start SQUARE]", 0), 0u) << help;
+    EXPECT_EQ(help.find("parcours-cli ["), std::string::npos) << help;
+    EXPECT_NE(help.find("--rank-timeout SECONDS"), std::string::npos);
+    EXPECT_NE(help.find("from 1 to 86400, default 30"), std::string::npos) << help;
+    EXPECT_EQ(pdc::cli::usage().find("--rank-timeout"), std::string::npos);
 }
 
 TEST(Cli, HelpAndVersion) {
@@ -748,29 +779,39 @@ TEST(CliProcess, ALanguageWithoutACatalogueIsEnglishThroughout) {
               "'parcours-cli --help'\n");
 }
 
-TEST(CliProcess, BrokenPipesAndClosedStreamsAreToldInWords) {
-    // Standard output closed: the descriptor stays taken, so no file the
-    // command opens gets it, and the write fails as it would on a closed one.
-    const Outcome closed = shell("BIN --target 5 --json 2>&1 >&-");
-    EXPECT_EQ(closed.status, 1);
-    EXPECT_EQ(closed.out,
-              "parcours-cli: cannot write to standard output: it is not open (closed file "
-              "descriptor)\n");
+namespace {
+// The programs that run the command, each started as a process of its own:
+// parcours-cli, and parcours-mpi where it is built, alone, as MPI starts a
+// program that mpirun did not (a job of one rank).
+struct Program {
+    const char* name;
+    const char* path;
+};
+std::vector<Program> command_programs() {
+    std::vector<Program> programs = {{"parcours-cli", PARCOURS_CLI_PATH}};
+#ifdef PARCOURS_MPI_PATH
+    programs.push_back({"parcours-mpi", PARCOURS_MPI_PATH});
+#endif
+    return programs;
+}
 
-    // A pipe whose reader is gone before the command writes, with SIGPIPE
-    // ignored as some callers start their children.
+// Runs a shell command line with its standard output on a pipe whose reader
+// is gone and SIGPIPE ignored, as some callers start their children, unless
+// the line sends it elsewhere; its status and what it wrote to standard error.
+Outcome with_output_to_a_closed_pipe(const std::string& line) {
     int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
     int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
+    if (pipe(ends) != 0 || pipe(errors) != 0) {
+        ADD_FAILURE() << "no pipe for: " << line;
+        return {-1, "", ""};
+    }
     close(ends[0]);
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_IGN);
         dup2(ends[1], 1);
         dup2(errors[1], 2);
-        execl(PARCOURS_CLI_PATH, PARCOURS_CLI_PATH, "--target", "5", "--json",
-              static_cast<char*>(nullptr));
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(ends[1]);
@@ -782,10 +823,46 @@ TEST(CliProcess, BrokenPipesAndClosedStreamsAreToldInWords) {
     close(errors[0]);
     int raw = 0;
     waitpid(pid, &raw, 0);
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(err,
-              "parcours-cli: cannot write to standard output: nothing reads the other end of the "
-              "pipe\n");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw), "", err};
+}
+}  // namespace
+
+TEST(CliProcess, BothProgramsTellAFullDiskAClosedPipeAndAClosedStreamByTheirCause) {
+    struct Case {
+        const char* output;  // where the line sends standard output
+        const char* english;
+        const char* french;
+    };
+    const Case cases[] = {
+        {">/dev/full", "cannot write to standard output: no space left on the disk",
+         "impossible d'écrire dans la sortie standard : plus de place sur le disque"},
+        // The pipe of with_output_to_a_closed_pipe.
+        {"", "cannot write to standard output: nothing reads the other end of the pipe",
+         "impossible d'écrire dans la sortie standard : plus rien ne lit à l'autre bout du tube"},
+        // Closed: the descriptor stays taken, so no file the program opens
+        // gets it, and the write fails as it would on a closed one.
+        {">&-", "cannot write to standard output: it is not open (closed file descriptor)",
+         "impossible d'écrire dans la sortie standard : le descripteur de fichier n'est pas "
+         "ouvert"},
+    };
+    for (const char* lang : {"C", "fr_FR.UTF-8"}) {
+        const bool french = lang[0] == 'f';
+        if (french && !has_french_locale()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is missing";
+        for (const Program& program : command_programs()) {
+            for (const Case& c : cases) {
+                const std::string line = "exec " + in_language(lang) +
+                                         "OMPI_ALLOW_RUN_AS_ROOT=1 "
+                                         "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 " +
+                                         program.path + " --start c2 --target 40 --json " +
+                                         c.output;
+                const Outcome o = with_output_to_a_closed_pipe(line);
+                EXPECT_EQ(o.status, 1) << line;
+                EXPECT_EQ(o.err,
+                          std::string(program.name) + ": " + (french ? c.french : c.english) + "\n")
+                    << line;
+            }
+        }
+    }
 }
 
 TEST(CliProcess, AReportThatCannotReachStandardErrorIsAFailure) {

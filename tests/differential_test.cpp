@@ -21,14 +21,14 @@ struct Options {
 
 void expect_same(const literal::Result& want, const test_support::RunSetup& s) {
     auto form = test_support::run_form(s);
-    const Module1& m = form->engine.state();
+    const Module1& m = form->logic().state();
     const std::string where = "start " + std::to_string(s.start) + " target '" + s.target +
                               "' detection " + std::to_string(s.detection) + " ordering " +
                               std::to_string(s.ordering);
     ASSERT_EQ(m.avance, want.avance) << where;
     ASSERT_EQ(m.recule, want.recule) << where;
     ASSERT_EQ(m.max_index, want.max_index) << where;
-    ASSERT_EQ(form->engine.last_run().stopped_by_limit, want.gave_up) << where;
+    ASSERT_EQ(form->logic().last_run().stopped_by_limit, want.gave_up) << where;
     for (std::size_t n = 0; n < 64; ++n) {
         const CcaseNB& a = m.cases[n];
         const literal::Square& b = want.cases[n];
@@ -123,13 +123,13 @@ TEST(DifferentialTables, SetUpMatchesForBothOrderings) {
         const literal::Result want = literal::build(ordering);
         HeadlessForm form;
         form.setCheckValue(CheckBox::Ordering, ordering ? 1 : 0);
-        form.engine.init_board();
+        form.logic().init_board();
         for (std::size_t s = 0; s <= 64; ++s) {
             for (std::size_t k = 0; k < 9; ++k) {
-                ASSERT_EQ(form.engine.state().nb[s][k], want.nb[s][k]) << s << "/" << k;
+                ASSERT_EQ(form.logic().state().nb[s][k], want.nb[s][k]) << s << "/" << k;
                 if (want.nb[s][k] == -1) break;
             }
-            ASSERT_EQ(form.engine.state().cases[s].nborigine, want.cases[s].nborigine);
+            ASSERT_EQ(form.logic().state().cases[s].nborigine, want.cases[s].nborigine);
         }
     }
 }

@@ -95,48 +95,50 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     };
     f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
     f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
-    f.engine.form_load();
+    f.logic().form_load();
     if (sharing.start == nullptr)
-        f.engine.set_search_threads(sharing.threads);
+        f.logic().set_search_threads(sharing.threads);
     else
-        f.engine.set_shared_search(
+        f.logic().set_shared_search(
             std::make_unique<SearchPool>(sharing.threads - 1, sharing.start));
-    f.engine.search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
+    f.logic().search_sharing = {sharing.alone_for, sharing.split_depth, sharing.split_depth};
     if (sharing.share_again_after != 0) {
-        f.engine.search_sharing.share_again_after = sharing.share_again_after;
-        f.engine.search_sharing.split_again_step = sharing.split_again_step;
+        f.logic().search_sharing.share_again_after = sharing.share_again_after;
+        f.logic().search_sharing.split_again_step = sharing.split_again_step;
     }
     if (sharing.share_again_first != 0) {
-        f.engine.search_sharing.detect_share_again_first = sharing.share_again_first;
-        f.engine.search_sharing.share_again_shift = sharing.share_again_shift;
+        f.logic().search_sharing.detect_share_again_first = sharing.share_again_first;
+        f.logic().search_sharing.share_again_shift = sharing.share_again_shift;
     }
-    f.engine.attempt_limit = o.attempt_limit();
-    f.setCheckValue(CheckBox::LiveDisplay, realtime ? 1 : 0);
-    f.setText(TextBox::Target, target);
+    const RunRequest request{.start = prepare == nullptr ? start : 0,
+                             .target = target,
+                             .detection = o.detection,
+                             .ordering = o.ordering,
+                             .live_display = realtime,
+                             .attempt_limit = o.attempt_limit()};
     if (prepare == nullptr) {
-        f.engine.label1_click(static_cast<std::int16_t>(start));
-        f.engine.command1_click();
+        f.logic().run(request);
     } else {
-        FormLogic& logic = f.engine;
+        FormLogic& logic = f.logic();
         Module1& m = logic.mutable_state();
         m.cases[0].origine = -1;
         m.cases[0].contrainte = 0;
         m.cases[0].free = 0;
         m.cases[0].index = 1;
         prepare(m);
-        logic.search_tour(0);
+        logic.search_tour(request);
     }
     return seen;
 }
 
 void expect_same(const Seen& want, const Seen& got, const std::string& where) {
-    const Module1& a = want.form->engine.state();
-    const Module1& b = got.form->engine.state();
+    const Module1& a = want.form->logic().state();
+    const Module1& b = got.form->logic().state();
     ASSERT_EQ(a.avance, b.avance) << where;
     ASSERT_EQ(a.recule, b.recule) << where;
     ASSERT_EQ(a.max_index, b.max_index) << where;
-    const RunResult& ra = want.form->engine.last_run();
-    const RunResult& rb = got.form->engine.last_run();
+    const RunResult& ra = want.form->logic().last_run();
+    const RunResult& rb = got.form->logic().last_run();
     ASSERT_EQ(ra.start_exhausted, rb.start_exhausted) << where;
     ASSERT_EQ(ra.stopped_by_limit, rb.stopped_by_limit) << where;
     for (std::size_t n = 0; n < a.cases.size(); ++n) {
@@ -170,7 +172,7 @@ std::string describe(const Options& o, int start, const std::string& target, con
 int head_step(const Seen& seen) {
     int step = 0;
     for (int n = 0; n < 64; ++n) {
-        const CcaseNB& c = seen.form->engine.state().cases[static_cast<std::size_t>(n)];
+        const CcaseNB& c = seen.form->logic().state().cases[static_cast<std::size_t>(n)];
         if (c.free != kTrue) step = std::max<int>(step, c.index);
     }
     return step;
@@ -253,7 +255,7 @@ TEST(ParallelSearch, LimitedRunsStopAfterTheSameAttemptOnTheSameBoard) {
     for (const Limited& r : runs) {
         const int split = std::min(r.sharing.split_depth, std::stoi(r.target) - 1);
         const double total =
-            run(r.options, r.start, r.target, kOneThread).form->engine.state().avance;
+            run(r.options, r.start, r.target, kOneThread).form->logic().state().avance;
         std::vector<double> limits;
         for (int k = 1; k < 16; ++k) limits.push_back(std::floor(total * k / 16));
         for (double from : {std::floor(total / 3), std::floor(total * 0.7)})
@@ -264,8 +266,8 @@ TEST(ParallelSearch, LimitedRunsStopAfterTheSameAttemptOnTheSameBoard) {
             Options o = r.options;
             o.limit = limit;
             const Seen want = run(o, r.start, r.target, kOneThread);
-            ASSERT_EQ(want.form->engine.last_run().stopped_by_limit, limit < total) << describe(o);
-            if (want.form->engine.last_run().stopped_by_limit)
+            ASSERT_EQ(want.form->logic().last_run().stopped_by_limit, limit < total) << describe(o);
+            if (want.form->logic().last_run().stopped_by_limit)
                 (head_step(want) < split ? above : below)[option_set(o)] = true;
             expect_same(want, run(o, r.start, r.target, r.sharing),
                         describe(o, r.start, r.target, r.sharing));
@@ -330,11 +332,11 @@ TEST(ParallelSearch, SameAsTheLiteralImplementationOnLongRuns) {
         const std::string where = describe(o, r.start, "64", r.sharing);
         const literal::Result want = literal::run(r.start, "64", o.detection, o.ordering, o.limit);
         const Seen got = run(o, r.start, "64", r.sharing);
-        const Module1& m = got.form->engine.state();
+        const Module1& m = got.form->logic().state();
         ASSERT_EQ(m.avance, want.avance) << where;
         ASSERT_EQ(m.recule, want.recule) << where;
         ASSERT_EQ(m.max_index, want.max_index) << where;
-        ASSERT_EQ(got.form->engine.last_run().stopped_by_limit, want.gave_up) << where;
+        ASSERT_EQ(got.form->logic().last_run().stopped_by_limit, want.gave_up) << where;
         for (std::size_t n = 0; n < 64; ++n) {
             ASSERT_EQ(m.cases[n].free, want.cases[n].free) << where << " square " << n;
             ASSERT_EQ(m.cases[n].index, want.cases[n].index) << where << " square " << n;
@@ -363,14 +365,14 @@ TEST(ParallelSearch, StartSquareRunningOutOfMovesAfterALongSearch) {
     };
     for (const Options& o : kOptionSets) {
         const Seen want = run(o, 0, "64", kOneThread, true, rows_1_to_3);
-        ASSERT_TRUE(want.form->engine.last_run().start_exhausted) << describe(o);
+        ASSERT_TRUE(want.form->logic().last_run().start_exhausted) << describe(o);
         for (const Sharing& s : {Sharing{4, 0, 10}, Sharing{2, 3000, 20}, Sharing{3, 0, 23}}) {
             expect_same(want, run(o, 0, "64", s, true, rows_1_to_3),
                         describe(o, 0, "64 from rows 1 to 3", s));
             if (HasFatalFailure()) return;
         }
         const Seen from_12 = run(o, 0, "64", kOneThread, true, rows_1_to_3_from_step_12);
-        ASSERT_TRUE(from_12.form->engine.last_run().start_exhausted) << describe(o);
+        ASSERT_TRUE(from_12.form->logic().last_run().start_exhausted) << describe(o);
         for (const Sharing& s : kAroundStep12) {
             expect_same(from_12, run(o, 0, "64", s, true, rows_1_to_3_from_step_12),
                         describe(o, 0, "64 from step 12 in rows 1 to 3", s));
@@ -423,11 +425,11 @@ TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
     const Options next[] = {{true, false}, {false, true, 50000}, {true, true}, {false, false}};
     for (const Options& o : next) {
         for (Seen* s : {&want, &again}) {
-            HeadlessForm& f = *s->form;
-            f.setCheckValue(CheckBox::EarlyDetection, o.detection ? 1 : 0);
-            f.setCheckValue(CheckBox::Ordering, o.ordering ? 1 : 0);
-            f.engine.attempt_limit = o.attempt_limit();
-            f.engine.command1_click();
+            s->form->logic().run({.start = 20,
+                                  .target = "64",
+                                  .detection = o.detection,
+                                  .ordering = o.ordering,
+                                  .attempt_limit = o.attempt_limit()});
         }
         expect_same(want, again, "again with " + describe(o));
     }
@@ -435,16 +437,16 @@ TEST(ParallelSearch, OneFormRunsAgainAndAgain) {
 
 TEST(ParallelSearch, ThreadCount) {
     HeadlessForm f;
-    EXPECT_EQ(f.engine.search_threads(), 1u);
-    EXPECT_EQ(f.engine.shared_search(), nullptr);
-    f.engine.set_search_threads(3);
-    EXPECT_EQ(f.engine.search_threads(), 3u);
-    f.engine.form_load();  // keeps the threads it has
-    EXPECT_EQ(f.engine.search_threads(), 3u);
-    f.engine.set_search_threads(0);
-    EXPECT_EQ(f.engine.search_threads(), 1u);
-    f.engine.form_load();  // one thread, once chosen, is kept too
-    EXPECT_EQ(f.engine.shared_search(), nullptr);
+    EXPECT_EQ(f.logic().search_threads(), 1u);
+    EXPECT_EQ(f.logic().shared_search(), nullptr);
+    f.logic().set_search_threads(3);
+    EXPECT_EQ(f.logic().search_threads(), 3u);
+    f.logic().form_load();  // keeps the threads it has
+    EXPECT_EQ(f.logic().search_threads(), 3u);
+    f.logic().set_search_threads(0);
+    EXPECT_EQ(f.logic().search_threads(), 1u);
+    f.logic().form_load();  // one thread, once chosen, is kept too
+    EXPECT_EQ(f.logic().shared_search(), nullptr);
 }
 
 namespace {
@@ -478,7 +480,7 @@ TEST(ParallelSearch, ThreadsThatCannotStart) {
     const Seen want = run(detection, 20, "64", kOneThread);
     allowed = 2;
     const Seen got = run(detection, 20, "64", {6, 0, 20, 0, 6, &start_some});
-    EXPECT_EQ(got.form->engine.search_threads(), 3u);
+    EXPECT_EQ(got.form->logic().search_threads(), 3u);
     expect_same(want, got, "two helpers of five");
     // Any other failure: no pool, and no thread left running (a joinable
     // thread destroyed would end the program).

@@ -23,7 +23,7 @@ namespace {
 struct ReplayTest : ::testing::Test {
     std::unique_ptr<HeadlessForm> form =
         test_support::run_form({.start = 10, .target = "55", .realtime = true});
-    FormLogic& logic = form->engine;
+    FormLogic& logic = form->logic();
     Module1& m = logic.mutable_state();
 };
 
@@ -131,7 +131,7 @@ TEST_F(ReplayTest, ProgressionShowsTheTargetTextRounded) {
 
 TEST(Replay, DrawsOnlySquaresOnThePathWithAStepFrom1To64) {
     HeadlessForm form;
-    form.engine.form_load();
+    form.logic().form_load();
     std::array<CcaseNB, 64> board{};  // new squares: all fields 0, so "on the path"
     board[3].index = 1;
     board[4].index = 64;
@@ -139,7 +139,7 @@ TEST(Replay, DrawsOnlySquaresOnThePathWithAStepFrom1To64) {
     board[6].index = -1;
     board[7].index = 2;
     board[7].free = -1;  // free squares are never drawn
-    form.engine.replay_tour("5", "6", 0, 55, board);
+    form.logic().replay_tour("5", "6", 0, 55, board);
     EXPECT_EQ(form.square(3).caption, "1");
     EXPECT_EQ(form.square(4).caption, "64");
     EXPECT_EQ(form.square(5).caption, "");
@@ -154,8 +154,8 @@ TEST(Replay, DrawsOnlySquaresOnThePathWithAStepFrom1To64) {
 
 TEST(Replay, AfterResetShowsZeroCountersAndNoNumber) {
     auto form = test_support::run_form({.start = 0, .target = "20"});
-    form->engine.reset_click();
-    form->engine.progress_click();
+    form->logic().reset_click();
+    form->logic().progress_click();
     EXPECT_EQ(form->text(TextBox::Forward), "0");
     EXPECT_EQ(form->text(TextBox::Back), "0");
     EXPECT_EQ(form->text(TextBox::Time), "00:00:00");

@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/module1.h"
+#include "checkpoint/checkpoint.h"
 #include "search/parallel_search.h"
 #include "search/search_tour.h"
 #include "test_support.h"
@@ -99,8 +102,24 @@ void expect_same(const RunResult& want, const RunResult& got, const std::string&
     }
 }
 
+// Where r stopped, as the checkpoint a run writes and reads back: the reader
+// takes every state a run leaves, whatever stopped it.
+Checkpoint through_checkpoint(const RunCase& s, const RunResult& r, std::uint64_t limit) {
+    const Checkpoint c =
+        checkpoint_of(r, s.detect, s.ordering, s.start, std::to_string(s.target),
+                      limit == kNoAttemptLimit ? std::nullopt : std::optional(limit), 1.0);
+    const auto bytes = encode_checkpoint(c);
+    EXPECT_TRUE(bytes.has_value());
+    if (!bytes) return c;
+    auto read = decode_checkpoint(*bytes);
+    EXPECT_TRUE(read) << "refused: kind " << int(read.error().kind) << ", state "
+                      << int(read.error().state) << ", run " << int(read.error().run) << ", "
+                      << read.error().field;
+    return read ? *read : c;
+}
+
 // The run of s cut after each attempt count of cuts (ascending), each piece
-// going on from the one before, the last one unlimited.
+// going on from the checkpoint of the one before, the last one unlimited.
 RunResult in_pieces(const RunCase& s, const std::vector<std::uint64_t>& cuts, SearchPool* pool,
                     const SearchSharing& sharing, bool live, std::vector<Report>& seen) {
     const Module1 m = board_for(s);
@@ -112,9 +131,16 @@ RunResult in_pieces(const RunCase& s, const std::vector<std::uint64_t>& cuts, Se
         Recorder sink(live);
         r = run_search(cases, m.nb, in, sink, pool);
         seen.insert(seen.end(), sink.seen.begin(), sink.seen.end());
+        const Checkpoint c = through_checkpoint(s, r, in.max_attempts);
         if (k >= cuts.size() || !r.stopped()) break;
-        cases = r.cases;
-        in = going_on(in, r);
+        cases = board_of(c).cases;
+        const SearchInput want = going_on(in, r);
+        in = input_of(c);
+        in.sharing = want.sharing;
+        EXPECT_EQ((std::array{in.start, in.first_slot, in.target, in.max_index}),
+                  (std::array{want.start, want.first_slot, want.target, want.max_index}));
+        EXPECT_EQ(in.avance, want.avance);
+        EXPECT_EQ(in.recule, want.recule);
     }
     return r;
 }

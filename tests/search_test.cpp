@@ -83,7 +83,7 @@ void expect_invariants(const Module1& m, bool detection) {
 
 TEST(Search, PlainRunFromA1ToTenFollowsTheFirstFreeMoves) {
     auto form = run_form({.start = 0, .target = "10", .detection = false, .ordering = false});
-    const Module1& m = form->engine.state();
+    const Module1& m = form->logic().state();
     EXPECT_EQ(path_of(m), (std::vector<int>{0, 10, 4, 14, 20, 3, 9, 19, 2, 8}));
     EXPECT_EQ(m.avance, 9);
     EXPECT_EQ(m.recule, 0);
@@ -108,12 +108,12 @@ TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
     };
     for (const Case& c : cases) {
         auto form = run_form({.start = 0, .target = c.text});
-        EXPECT_EQ(static_cast<int>(path_of(form->engine.state()).size()), c.length) << c.text;
+        EXPECT_EQ(static_cast<int>(path_of(form->logic().state()).size()), c.length) << c.text;
         EXPECT_EQ(form->text(TextBox::Target), c.box) << c.text;
         // Without live display the replay shows the target as it read it:
         // rounded, halves to even.
         auto replayed = run_form({.start = 0, .target = c.text, .realtime = false});
-        EXPECT_EQ(static_cast<int>(path_of(replayed->engine.state()).size()), c.length) << c.text;
+        EXPECT_EQ(static_cast<int>(path_of(replayed->logic().state()).size()), c.length) << c.text;
         EXPECT_EQ(replayed->text(TextBox::Target), c.shown) << c.text;
     }
 }
@@ -121,8 +121,8 @@ TEST(Search, TargetTextIsReadAsTheWindowReadsIt) {
 TEST(Search, TargetOfZeroOrOneMakesNoAttempt) {
     for (const char* t : {"0", "1"}) {
         auto form = run_form({.start = 27, .target = t});
-        EXPECT_EQ(form->engine.state().avance, 0);
-        EXPECT_EQ(form->engine.state().recule, 0);
+        EXPECT_EQ(form->logic().state().avance, 0);
+        EXPECT_EQ(form->logic().state().recule, 0);
         EXPECT_EQ(form->text(TextBox::MaxIndex), "0");
         EXPECT_EQ(form->square(27).caption, "1");
         EXPECT_EQ(form->square(27).fore, kRed);
@@ -137,11 +137,11 @@ TEST(Search, CountersBalanceAndRunsAreRepeatable) {
     for (bool detection : {false, true}) {
         auto a = run_form({.start = 36, .target = "64", .detection = detection});
         auto b = run_form({.start = 36, .target = "64", .detection = detection});
-        const Module1& m = a->engine.state();
+        const Module1& m = a->logic().state();
         EXPECT_EQ(path_of(m).size(), 64u);
-        EXPECT_EQ(m.avance, b->engine.state().avance);
-        EXPECT_EQ(m.recule, b->engine.state().recule);
-        EXPECT_EQ(path_of(m), path_of(b->engine.state()));
+        EXPECT_EQ(m.avance, b->logic().state().avance);
+        EXPECT_EQ(m.recule, b->logic().state().recule);
+        EXPECT_EQ(path_of(m), path_of(b->logic().state()));
         const double forward = 63 + m.recule;
         EXPECT_GE(m.avance, forward);
         expect_invariants(m, detection);
@@ -157,9 +157,9 @@ TEST(Search, InvariantsHoldAfterEveryIteration) {
                                   .detection = detection,
                                   .ordering = false,
                                   .attempt_limit = static_cast<std::uint64_t>(k)});
-            ASSERT_TRUE(form->engine.last_run().stopped_by_limit);
-            ASSERT_EQ(form->engine.state().avance, k);
-            expect_invariants(form->engine.state(), detection);
+            ASSERT_TRUE(form->logic().last_run().stopped_by_limit);
+            ASSERT_EQ(form->logic().state().avance, k);
+            expect_invariants(form->logic().state(), detection);
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -171,8 +171,8 @@ TEST(Search, LiveDisplayNumbersExactlyThePath) {
     for (bool step_by_step : {true, false}) {
         auto form = test_support::loaded_form({.start = 10, .target = "40"});
         form->live_squares = step_by_step;
-        form->engine.command1_click();
-        const Module1& m = form->engine.state();
+        form->logic().command1_click();
+        const Module1& m = form->logic().state();
         int refreshes = 0;
         for (int n = 0; n < 64; ++n) {
             const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
@@ -200,7 +200,7 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
         {.start = 0, .target = "10", .detection = false, .ordering = false, .realtime = false});
     seen = form.get();
     seen->journal = &journal;
-    form->engine.command1_click();
+    form->logic().command1_click();
     // Between the red "1" of the start and the replay, the search itself sets
     // no caption: the first caption after the start square's is the replay's.
     const auto start_caption = std::find(journal.begin(), journal.end(), "caption 0 1");
@@ -215,7 +215,7 @@ TEST(Search, WithoutLiveDisplayOnlyTheStartIsSetThenTheReplayDraws) {
         EXPECT_NE(std::find(replay, journal.end(), "refresh " + std::to_string(n)), journal.end())
             << n;
     EXPECT_EQ(form->square(10).caption, "2");
-    EXPECT_EQ(form->engine.state().run_stats.objectif, "");  // statistics only after a live run
+    EXPECT_EQ(form->logic().state().run_stats.objectif, "");  // statistics only after a live run
 }
 
 TEST(Search, TimeIsRefreshedEvery8000Attempts) {
@@ -237,25 +237,28 @@ TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
     form.clock = [] { return 0.0; };
     form.setCheckValue(CheckBox::EarlyDetection, 0);
     form.setCheckValue(CheckBox::Ordering, 0);
-    form.engine.form_load();
+    form.logic().form_load();
     form.setText(TextBox::Target, "64");
-    FormLogic& logic = form.engine;
+    FormLogic& logic = form.logic();
     Module1& m = logic.mutable_state();
     m.cases[0].origine = -1;
     m.cases[0].contrainte = 0;
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
-    logic.attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003;
-    logic.search_tour(0);
+    logic.search_tour({.start = 0,
+                       .target = "64",
+                       .detection = false,
+                       .ordering = false,
+                       .attempt_limit = std::uint64_t{8000} * 600000 - 3 + 8003});
     EXPECT_EQ(form.textRefreshes(TextBox::Time), 2 + 1);
 }
 
 TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
-    form.engine.form_load();
-    FormLogic& logic = form.engine;
+    form.logic().form_load();
+    FormLogic& logic = form.logic();
     Module1& m = logic.mutable_state();
     // A1's only neighbours are taken: the start square has nowhere to go.
     m.cases[10].free = 0;
@@ -265,7 +268,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     m.cases[0].free = 0;
     m.cases[0].index = 1;
     test_support::recount(m, 0);
-    logic.search_tour(0);
+    logic.search_tour(logic.requested_run());
     EXPECT_TRUE(logic.last_run().start_exhausted);
     EXPECT_EQ(m.avance, 1);
     EXPECT_EQ(m.cases[0].free, 0);
@@ -276,11 +279,11 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
 TEST(Search, NoListSelectedStartsOnA1) {
     HeadlessForm form;
     form.clock = [] { return 0.0; };
-    form.engine.form_load();
+    form.logic().form_load();
     form.setText(TextBox::Target, "3");
-    form.engine.command1_click();
-    EXPECT_EQ(form.engine.state().cases[0].index, 1);
-    EXPECT_EQ(form.engine.state().cases[0].free, 0);
+    form.logic().command1_click();
+    EXPECT_EQ(form.logic().state().cases[0].index, 1);
+    EXPECT_EQ(form.logic().state().cases[0].free, 0);
 }
 
 TEST(EarlyDetection, CornerIsNeverLeftBehind) {
@@ -292,7 +295,7 @@ TEST(EarlyDetection, CornerIsNeverLeftBehind) {
                               .detection = true,
                               .ordering = false,
                               .attempt_limit = static_cast<std::uint64_t>(k)});
-        const Module1& m = form->engine.state();
+        const Module1& m = form->logic().state();
         const auto path = path_of(m);
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
             if (path[i] == 17 && std::find(path.begin(), path.begin() + static_cast<long>(i), 0) ==
@@ -320,17 +323,17 @@ TEST(Search, TimeIsRefreshedWhenTheTargetIsReachedOnAMultipleOf8000) {
                              .detection = c.detection,
                              .ordering = c.ordering,
                              .draw_each_step = c.step_by_step};
-        const double attempts = run_form(setup)->engine.state().avance;
+        const double attempts = run_form(setup)->logic().state().avance;
         ASSERT_LT(attempts, 8000) << c.target;
         auto form = test_support::loaded_form(setup);
-        FormLogic& logic = form->engine;
+        FormLogic& logic = form->logic();
         Module1& m = logic.mutable_state();
         logic.reset_click();
         m.avance = 8000 - attempts;
         m.cases[static_cast<std::size_t>(c.start)].origine = -1;
         m.cases[static_cast<std::size_t>(c.start)].free = 0;
         m.cases[static_cast<std::size_t>(c.start)].index = 1;
-        logic.search_tour(static_cast<std::int16_t>(c.start));
+        logic.search_tour(test_support::request_of(setup));
         EXPECT_EQ(m.avance, 8000) << c.target;
         EXPECT_EQ(logic.last_run().length, std::atoi(c.target));
         EXPECT_EQ(form->textRefreshes(TextBox::Time), 1 + 1) << c.target;  // + the end
@@ -364,8 +367,8 @@ struct StopAtTick final : SearchSink {
 std::unique_ptr<HeadlessForm> board_from(int start, bool detection, bool ordering) {
     auto form = test_support::loaded_form(
         {.start = start, .target = "64", .detection = detection, .ordering = ordering});
-    form->engine.reset_click();
-    CcaseNB& sq = form->engine.mutable_state().cases[static_cast<std::size_t>(start)];
+    form->logic().reset_click();
+    CcaseNB& sq = form->logic().mutable_state().cases[static_cast<std::size_t>(start)];
     sq.origine = -1;
     sq.free = 0;
     sq.index = 1;
@@ -387,7 +390,7 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
         sink.live = c.live;
         const SearchInput in{.start = 9, .target = 64, .detect = c.detection, .max_index = 1};
         const RunResult r =
-            run_search(form->engine.state().cases, form->engine.state().nb, in, sink);
+            run_search(form->logic().state().cases, form->logic().state().nb, in, sink);
         EXPECT_TRUE(r.stopped_by_sink) << where;
         EXPECT_FALSE(r.stopped_by_limit) << where;
         EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
@@ -457,11 +460,11 @@ TEST(SearchSink, ALiveRunDrawsExactlyThePathAsItGoes) {
                                      .max_index = 1};
                 DrawnBoard drawn;
                 const RunResult r =
-                    run_search(form->engine.state().cases, form->engine.state().nb, in, drawn);
+                    run_search(form->logic().state().cases, form->logic().state().nb, in, drawn);
                 StopAtTick quiet;
                 quiet.stop_at = kNoAttemptLimit;
                 const RunResult q =
-                    run_search(form->engine.state().cases, form->engine.state().nb, in, quiet);
+                    run_search(form->logic().state().cases, form->logic().state().nb, in, quiet);
                 EXPECT_TRUE(drawn.consistent) << where;
                 // Every move forward is drawn, each step back taking one off.
                 EXPECT_EQ(drawn.moves, static_cast<std::uint64_t>(r.length - 1) + r.recule)
@@ -494,7 +497,7 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
                          .max_index = 1,
                          .sharing = {.alone_for = 1000, .split_depth = 30}};
     const RunResult r =
-        run_search(form->engine.state().cases, form->engine.state().nb, in, sink, &pool);
+        run_search(form->logic().state().cases, form->logic().state().nb, in, sink, &pool);
     EXPECT_TRUE(r.stopped_by_sink);
     EXPECT_LT(r.length, 64);
     EXPECT_EQ(sink.ticks.back(), sink.stop_at);
@@ -512,7 +515,7 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
                 // a1 plain, d1 with the test, c7 with the ordering: long enough.
                 const int start = ordering ? 50 : detection ? 3 : 0;
                 auto board = board_from(start, detection, ordering);
-                const Module1& m = board->engine.state();
+                const Module1& m = board->logic().state();
                 SearchInput in{
                     .start = start,
                     .target = 64,
@@ -552,12 +555,11 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
 
     // The window logic stops at the first tick once its interrupt is set.
     std::atomic<bool> interrupt{true};
-    auto run = test_support::loaded_form(
-        {.start = 0, .target = "64", .detection = false, .ordering = false});
-    run->engine.interrupt = &interrupt;
-    run->engine.command1_click();
-    EXPECT_TRUE(run->engine.last_run().stopped_by_sink);
-    EXPECT_EQ(run->engine.state().avance, 8000);
+    auto run =
+        test_support::run_form({.start = 0, .target = "64", .detection = false, .ordering = false},
+                               {.interrupt = &interrupt});
+    EXPECT_TRUE(run->logic().last_run().stopped_by_sink);
+    EXPECT_EQ(run->logic().state().avance, 8000);
 }
 
 TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
@@ -572,8 +574,8 @@ TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {
         auto form = test_support::loaded_form({.start = 0, .target = "20", .realtime = realtime});
         int reads = 0;
         form->clock = [&reads, second] { return ++reads <= 2 ? 1 - 2 * second : 3 * second; };
-        form->engine.command1_click();
+        form->logic().command1_click();
         EXPECT_EQ(form->text(TextBox::Time), "00:00:05") << realtime;
-        EXPECT_NEAR(form->engine.state().t_elapsed, 5 * second, 1e-12) << realtime;
+        EXPECT_NEAR(form->logic().state().t_elapsed, 5 * second, 1e-12) << realtime;
     }
 }

@@ -112,10 +112,10 @@ TEST(Survey, RunsGoByStartThenTargetThenDetectionThenOrdering) {
     for (std::size_t i = 0; i < 6; ++i) {
         const std::size_t at = i < 5 ? i : 8;
         const auto& r = runs[at];
-        EXPECT_EQ(r.plan.start, want[i].start) << at;
-        EXPECT_EQ(r.plan.target, want[i].target) << at;
-        EXPECT_EQ(r.plan.detection, want[i].detection) << at;
-        EXPECT_EQ(r.plan.ordering, want[i].ordering) << at;
+        EXPECT_EQ(r.request.start, want[i].start) << at;
+        EXPECT_EQ(r.request.target, want[i].target) << at;
+        EXPECT_EQ(r.request.detection, want[i].detection) << at;
+        EXPECT_EQ(r.request.ordering, want[i].ordering) << at;
         EXPECT_EQ(r.board, want[i].board) << at;
     }
 }

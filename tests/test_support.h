@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Small helpers shared by the engine tests: a headless run from a start
-// square with given options, as the window would make it.
+// square with given options, asked of the window logic as the command asks.
 
 #include <cstdint>
 #include <memory>
@@ -22,18 +22,28 @@ struct RunSetup {
     bool draw_each_step = false;  // keep the live display's captions step by step
 };
 
-// A form after its Load handler with the given options, not yet run.
+// The run a setup asks for.
+inline pdc::RunRequest request_of(const RunSetup& s) {
+    return {.start = s.start,
+            .target = s.target,
+            .detection = s.detection,
+            .ordering = s.ordering,
+            .live_display = s.realtime,
+            .attempt_limit = s.attempt_limit};
+}
+
+// A form after its Load handler, with its controls set to the given options
+// as a user would set them, not yet run.
 inline std::unique_ptr<pdc::HeadlessForm> loaded_form(const RunSetup& s) {
     auto form = std::make_unique<pdc::HeadlessForm>();
     form->clock = [] { return 0.5; };
     form->live_squares = s.draw_each_step;
     form->setCheckValue(pdc::CheckBox::EarlyDetection, s.detection ? 1 : 0);
     form->setCheckValue(pdc::CheckBox::Ordering, s.ordering ? 1 : 0);
-    form->engine.form_load();
+    form->logic().form_load();
     form->setCheckValue(pdc::CheckBox::LiveDisplay, s.realtime ? 1 : 0);
     form->setText(pdc::TextBox::Target, s.target);
-    form->engine.attempt_limit = s.attempt_limit;
-    form->engine.label1_click(static_cast<std::int16_t>(s.start));
+    form->logic().label1_click(static_cast<std::int16_t>(s.start));
     return form;
 }
 
@@ -63,10 +73,11 @@ inline pdc::Module1 start_board(int start, bool ordering) {
     return m;
 }
 
-// The same form after "Begin simulation".
-inline std::unique_ptr<pdc::HeadlessForm> run_form(const RunSetup& s) {
+// The same form after the run of the setup, followed by observers.
+inline std::unique_ptr<pdc::HeadlessForm> run_form(const RunSetup& s,
+                                                   const pdc::RunObservers& observers = {}) {
     auto form = loaded_form(s);
-    form->engine.command1_click();
+    form->logic().run(request_of(s), observers);
     return form;
 }
 

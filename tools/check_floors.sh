@@ -10,12 +10,13 @@ declare -A below=(
   [board]="form"
   [search]="form board"
   [tourfile]="form board"
+  [wording]="form board tourfile"
   [checkpoint]="form board search tourfile"
-  [ui]="form board search tourfile"
-  [gui]="form board search tourfile ui"
-  [cli]="form board search tourfile checkpoint ui"
-  [app]="form board search tourfile checkpoint ui gui cli"
-  [mpi]="form board search tourfile checkpoint ui cli"
+  [ui]="form board search tourfile wording"
+  [gui]="form board search tourfile wording ui"
+  [cli]="form board search tourfile wording checkpoint ui"
+  [app]="form board search tourfile wording checkpoint ui gui cli"
+  [mpi]="form board search tourfile wording checkpoint ui cli"
 )
 status=0
 for floor in "${!below[@]}"; do

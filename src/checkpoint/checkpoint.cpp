@@ -3,9 +3,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
+#include "board/squares.h"
 #include "tourfile/le_bytes.h"
+#include "tourfile/tour_file.h"
 #include "tourfile/utf8.h"
 
 namespace pdc {
@@ -57,6 +62,225 @@ CheckpointError error(CheckpointError::Kind kind, std::uint64_t number = 0,
 
 Failure<CheckpointError> refused(CheckpointError e) {
     return fail(e);
+}
+
+using Check = std::optional<CheckpointError>;
+
+CheckpointError inconsistent(StateFault fault) {
+    CheckpointError e = error(CheckpointError::Kind::InconsistentState);
+    e.state = fault;
+    return e;
+}
+
+CheckpointError inconsistent(RunFault fault, int square = -1) {
+    CheckpointError e = error(CheckpointError::Kind::InconsistentState);
+    e.run = fault;
+    e.square = square;
+    return e;
+}
+
+CheckpointError square_error(std::size_t square, const char* field, std::int64_t value) {
+    CheckpointError e = error(CheckpointError::Kind::BadSquareField, 0, field);
+    e.square = static_cast<int>(square);
+    e.value = value;
+    return e;
+}
+
+// The moves of a square in its row of the table, up to its end.
+int row_length(const NeighbourRow& row) {
+    int k = 0;
+    while (k < 8 && row[static_cast<std::size_t>(k)] != kEndOfRow) ++k;
+    return k;
+}
+
+bool knight_move(int from, int to) {
+    const int rows = std::abs(from / 8 - to / 8);
+    const int columns = std::abs(from % 8 - to % 8);
+    return (rows == 1 && columns == 2) || (rows == 2 && columns == 1);
+}
+
+// Every field of every square within what a run writes into it, the path's
+// and the others' alike: a step, or the mark of a square never entered; a
+// square or none; a slot of the square's own row.
+Check check_squares(const Checkpoint& c, const Module1& m) {
+    for (std::size_t n = 0; n < c.squares.size(); ++n) {
+        const SquareState& s = c.squares[n];
+        // A free square was never entered, or left at a step past the start.
+        const bool step_ok = s.free ? s.index == kNotEntered || (s.index >= 2 && s.index < kSquares)
+                                    : s.index >= 1 && s.index <= kSquares;
+        if (!step_ok) return square_error(n, "index", s.index);
+        for (const auto& [v, field] :
+             {std::pair{s.origine, "origine"}, {s.destination, "destination"}})
+            if (v < -1 || v >= kSquares) return square_error(n, field, v);
+        if (s.contrainte < 0 || s.contrainte >= row_length(m.nb[n]))
+            return square_error(n, "contrainte", s.contrainte);
+    }
+    return std::nullopt;
+}
+
+// The path, from the head back to the start: busy squares whose steps go
+// down by one to the start's 1, each a knight's move from the one before,
+// which leaves by the slot of it and names it as its destination; and no busy
+// square off it. The steps going down bound the walk and keep a square from
+// coming twice.
+Check check_path(const Checkpoint& c, const Module1& m) {
+    const CcaseNB& start = m.cases[static_cast<std::size_t>(c.start)];
+    if (start.free != kFalse || start.index != 1 || start.origine != -1)
+        return inconsistent(StateFault::PathStep);
+    int n = c.head;
+    if (m.cases[static_cast<std::size_t>(n)].free != kFalse)
+        return inconsistent(StateFault::PathFree);
+    while (n != c.start) {
+        const CcaseNB& sq = m.cases[static_cast<std::size_t>(n)];
+        if (sq.index <= 1 || !on_board(sq.origine)) return inconsistent(StateFault::PathStep);
+        const auto before_at = static_cast<std::size_t>(sq.origine);
+        const CcaseNB& before = m.cases[before_at];
+        if (before.free != kFalse) return inconsistent(StateFault::PathFree);
+        if (before.index != sq.index - 1) return inconsistent(StateFault::PathStep);
+        if (!knight_move(sq.origine, n)) return inconsistent(RunFault::NotKnightMove, n);
+        if (before.contrainte < 0 || before.contrainte >= row_length(m.nb[before_at]) ||
+            m.nb[before_at][static_cast<std::size_t>(before.contrainte)] != n)
+            return inconsistent(StateFault::PathSlot);
+        if (before.destination != n) return inconsistent(RunFault::Destination, n);
+        n = sq.origine;
+    }
+    int busy = 0;
+    for (const SquareState& sq : c.squares) busy += sq.free ? 0 : 1;
+    if (busy != m.cases[static_cast<std::size_t>(c.head)].index)
+        return inconsistent(StateFault::PathFree);
+    return std::nullopt;
+}
+
+// Where the run stands against its target and its counters: an ended run has
+// its head at the target (step 1 for targets 0 and 1), just entered; a run
+// that goes on has it below. The highest step lies between the head's and
+// the last step the target lets the run reach. Every forward attempt that
+// failed was followed by at least one step back, and every step on the path
+// past the start, or taken back, by one that succeeded.
+Check check_progress(const Checkpoint& c, const Module1& m) {
+    const int step = m.cases[static_cast<std::size_t>(c.head)].index;
+    const int last = c.ended ? std::max(c.target, 1) : c.target - 1;
+    if (c.ended && step != last) return inconsistent(RunFault::EndedOffTarget);
+    if (c.ended && c.first_slot != 0) return inconsistent(RunFault::EndedFirstSlot);
+    if (!c.ended && step > last) return inconsistent(RunFault::RunningAtTarget);
+    if (c.max_index < step || c.max_index > last) return inconsistent(RunFault::HighestStep);
+    const std::uint64_t taken = c.recule + static_cast<std::uint64_t>(step - 1);
+    if (c.avance < taken || c.avance > taken + c.recule) return inconsistent(RunFault::Counters);
+    return std::nullopt;
+}
+
+// The counts: with the dead-end test, each square's neighbours that are free
+// or the head, and no free square left with none; without it, the counts of
+// the board set-up, which only the test changes.
+Check check_counts(const Checkpoint& c, const Module1& m) {
+    for (std::size_t n = 0; n < c.squares.size(); ++n) {
+        const NeighbourRow& row = m.nb[n];
+        int count = 0;
+        for (int k = 0; k < row_length(row); ++k) {
+            const int x = row[static_cast<std::size_t>(k)];
+            count += !c.detection || c.squares[static_cast<std::size_t>(x)].free || x == c.head;
+        }
+        if (c.squares[n].nborigine != count) return inconsistent(StateFault::Counts);
+        if (c.detection && c.squares[n].free && count == 0) return inconsistent(StateFault::CutOff);
+    }
+    return std::nullopt;
+}
+
+// The magic, the version, the lengths and the checksum: where the body ends.
+Result<std::size_t, CheckpointError> body_end(std::span<const std::uint8_t> bytes) {
+    using Kind = CheckpointError::Kind;
+    if (bytes.empty()) return refused(error(Kind::Empty));
+    le::Reader in(bytes);
+    const std::size_t magic_bytes = std::min(bytes.size(), kCheckpointMagic.size());
+    if (*in.bytes(magic_bytes) != kCheckpointMagic.substr(0, magic_bytes))
+        return refused(error(Kind::NotCheckpoint));
+    if (bytes.size() < kHeaderBytes) return refused(error(Kind::Truncated, bytes.size()));
+    const std::uint16_t version = *in.u16();
+    const std::uint32_t length = *in.u32();
+    if (version != kCheckpointVersion) return refused(error(Kind::Version, version));
+    if (length < kFixedBody || length > kFixedBody + kMaxCheckpointText)
+        return refused(error(Kind::BadValue, length, "length"));
+    if (in.left() < std::size_t{length} + 4) return refused(error(Kind::Truncated, bytes.size()));
+    const std::size_t end = kHeaderBytes + length;
+    le::Reader tail(bytes.subspan(end));
+    if (*tail.u32() != checksum(bytes.first(end))) return refused(error(Kind::Damaged));
+    if (tail.left() != 0) return refused(error(Kind::TrailingBytes, tail.left()));
+    return end;
+}
+
+// What the body holds besides the checkpoint's own fields.
+struct Stored {
+    std::uint8_t flags = 0;
+    std::uint64_t limit = 0;
+};
+
+// The fields of a body whose length is known to be right; only what does not
+// fit the checkpoint's types is refused here.
+Check read_body(le::Reader& in, std::size_t length, Checkpoint& c, Stored& stored) {
+    using Kind = CheckpointError::Kind;
+    stored.flags = *in.u8();
+    c.detection = (stored.flags & kDetection) != 0;
+    c.ordering = (stored.flags & kOrdering) != 0;
+    c.ended = (stored.flags & kEnded) != 0;
+    c.start_exhausted = (stored.flags & kStartExhausted) != 0;
+    for (int* v : {&c.start, &c.target, &c.head, &c.first_slot, &c.max_index}) *v = *in.u8();
+    c.avance = *u64(in);
+    c.recule = *u64(in);
+    stored.limit = *u64(in);
+    if ((stored.flags & kLimited) != 0) c.max_attempts = stored.limit;
+    c.seconds = *in.f64();
+    for (std::size_t n = 0; n < c.squares.size(); ++n) {
+        SquareState& s = c.squares[n];
+        const std::uint8_t is_free = *in.u8();
+        if (is_free > 1) return square_error(n, "free", is_free);
+        s.free = is_free == 1;
+        for (std::int16_t* v : {&s.index, &s.origine, &s.destination, &s.contrainte, &s.nborigine})
+            *v = static_cast<std::int16_t>(*in.u16());
+    }
+    const std::uint32_t text_length = *in.u32();
+    if (text_length != length - kFixedBody)
+        return error(Kind::BadValue, text_length, "text length");
+    c.objectif = std::string(*in.bytes(text_length));
+    return std::nullopt;
+}
+
+// The fields of the run itself, each in its range; the limit as its flag
+// says; the target as the run read it from its text.
+Check check_fields(const Checkpoint& c, const Stored& stored) {
+    using Kind = CheckpointError::Kind;
+    if ((stored.flags & ~kAllFlags) != 0) return error(Kind::BadValue, stored.flags, "flags");
+    const struct {
+        int value;
+        int most;
+        const char* field;
+    } small[] = {{c.start, kSquares - 1, "start"},
+                 {c.target, kSquares, "target"},
+                 {c.head, kSquares - 1, "head"},
+                 {c.first_slot, 8, "first slot"},
+                 {c.max_index, kSquares, "highest step"}};
+    for (const auto& f : small)
+        if (f.value > f.most)
+            return error(Kind::BadValue, static_cast<std::uint64_t>(f.value), f.field);
+    if ((stored.flags & kLimited) == 0 && stored.limit != 0)
+        return error(Kind::LimitWithoutFlag, stored.limit);
+    for (const auto& [count, field] :
+         {std::pair{c.avance, "avance"}, {c.recule, "recule"}, {stored.limit, "limit"}})
+        if (count > kMaxCheckpointCount) return error(Kind::BadValue, count, field);
+    if (!std::isfinite(c.seconds) || c.seconds < 0) {
+        CheckpointError e = error(Kind::BadValue, 0, "seconds");
+        e.seconds = c.seconds;
+        return e;
+    }
+    if (!is_valid_utf8(c.objectif)) return error(Kind::TextNotUtf8);
+    if (const int read = objective_number(c.objectif); read != c.target) {
+        CheckpointError e = error(Kind::TargetNotObjective, static_cast<std::uint64_t>(c.target));
+        e.value = read;
+        return e;
+    }
+    // No run to a target the window takes (0 to 64) runs out of moves: a
+    // tour passes every step from every start.
+    if (c.start_exhausted) return inconsistent(RunFault::StartOutOfMoves);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -117,104 +341,22 @@ std::optional<std::vector<std::uint8_t>> encode_checkpoint(const Checkpoint& c) 
 }
 
 Result<Checkpoint, CheckpointError> decode_checkpoint(std::span<const std::uint8_t> bytes) {
-    using Kind = CheckpointError::Kind;
-    if (bytes.empty()) return refused(error(Kind::Empty));
-    le::Reader in(bytes);
-    const std::size_t magic_bytes = std::min(bytes.size(), kCheckpointMagic.size());
-    if (*in.bytes(magic_bytes) != kCheckpointMagic.substr(0, magic_bytes))
-        return refused(error(Kind::NotCheckpoint));
-    if (bytes.size() < kHeaderBytes) return refused(error(Kind::Truncated, bytes.size()));
-    const std::uint16_t version = *in.u16();
-    const std::uint32_t length = *in.u32();
-    if (version != kCheckpointVersion) return refused(error(Kind::Version, version));
-    if (length < kFixedBody || length > kFixedBody + kMaxCheckpointText)
-        return refused(error(Kind::BadValue, length, "length"));
-    if (in.left() < std::size_t{length} + 4) return refused(error(Kind::Truncated, bytes.size()));
-    const std::size_t end = kHeaderBytes + length;
-    le::Reader tail(bytes.subspan(end));
-    if (*tail.u32() != checksum(bytes.first(end))) return refused(error(Kind::Damaged));
-    if (tail.left() != 0) return refused(error(Kind::TrailingBytes, tail.left()));
-
+    const auto end = body_end(bytes);
+    if (!end) return refused(end.error());
+    le::Reader in(bytes.first(*end));
+    (void)in.bytes(kHeaderBytes);
     Checkpoint c;
-    const std::uint8_t flags = *in.u8();
-    if ((flags & ~kAllFlags) != 0) return refused(error(Kind::BadValue, flags, "flags"));
-    c.detection = (flags & kDetection) != 0;
-    c.ordering = (flags & kOrdering) != 0;
-    c.ended = (flags & kEnded) != 0;
-    c.start_exhausted = (flags & kStartExhausted) != 0;
-    c.start = *in.u8();
-    c.target = *in.u8();
-    c.head = *in.u8();
-    c.first_slot = *in.u8();
-    c.max_index = *in.u8();
-    c.avance = *u64(in);
-    c.recule = *u64(in);
-    const std::uint64_t limit = *u64(in);
-    if ((flags & kLimited) != 0) c.max_attempts = limit;
-    c.seconds = *in.f64();
-    for (SquareState& s : c.squares) {
-        const std::uint8_t is_free = *in.u8();
-        if (is_free > 1) return refused(error(Kind::BadValue, is_free, "free"));
-        s.free = is_free == 1;
-        for (std::int16_t* v : {&s.index, &s.origine, &s.destination, &s.contrainte, &s.nborigine})
-            *v = static_cast<std::int16_t>(*in.u16());
-    }
-    const std::uint32_t text_length = *in.u32();
-    if (text_length != length - kFixedBody)
-        return refused(error(Kind::BadValue, text_length, "text length"));
-    c.objectif = std::string(*in.bytes(text_length));
-
-    if (c.start >= kSquares) return refused(error(Kind::BadValue, c.start, "start"));
-    if (c.target > kSquares) return refused(error(Kind::BadValue, c.target, "target"));
-    if (c.head >= kSquares) return refused(error(Kind::BadValue, c.head, "head"));
-    if (c.first_slot > 8) return refused(error(Kind::BadValue, c.first_slot, "first slot"));
-    if (c.max_index > kSquares) return refused(error(Kind::BadValue, c.max_index, "highest step"));
-    if (c.start_exhausted && !c.ended) return refused(error(Kind::BadValue, flags, "flags"));
-    if ((flags & kLimited) == 0 && limit != 0)
-        return refused(error(Kind::BadValue, limit, "limit"));
-    if (!std::isfinite(c.seconds) || c.seconds < 0)
-        return refused(error(Kind::BadValue, 0, "seconds"));
-    if (!is_valid_utf8(c.objectif)) return refused(error(Kind::TextNotUtf8));
-
-    // The state must be one a run leaves: the start is step 1 at the root of
-    // the path, the highest step is at least the head's, and the search
-    // itself can go on from it.
-    const SquareState& start = c.squares[static_cast<std::size_t>(c.start)];
-    const SquareState& head = c.squares[static_cast<std::size_t>(c.head)];
-    CheckpointError inconsistent = error(Kind::InconsistentState);
-    if (start.free || start.index != 1 || (!c.start_exhausted && c.max_index < head.index)) {
-        inconsistent.state = StateFault::PathStep;
-        return refused(inconsistent);
-    }
-    // The busy squares are the path and nothing else.
-    int busy = 0;
-    for (const SquareState& sq : c.squares) busy += sq.free ? 0 : 1;
-    if (busy != (c.start_exhausted ? 1 : head.index)) {
-        inconsistent.state = StateFault::PathFree;
-        return refused(inconsistent);
-    }
-    if (c.start_exhausted) return c;
+    Stored stored;
+    if (Check e = read_body(in, *end - kHeaderBytes, c, stored)) return refused(*e);
+    if (Check e = check_fields(c, stored)) return refused(*e);
     const Module1 m = board_of(c);
-    const StateFault fault = state_fault(m.cases, m.nb, input_of(c));
-    if (fault != StateFault::None) {
-        inconsistent.state = fault;
-        return refused(inconsistent);
-    }
-    // The path from the head back to the start, each square busy and one
-    // step before the next (at most 64 of them, so that no loop of origine
-    // can hold the reader).
-    int root = c.head;
-    for (int steps = 0; steps < kSquares; ++steps) {
-        const CcaseNB& sq = m.cases[static_cast<std::size_t>(root)];
-        if (!on_board(sq.origine)) break;
-        const CcaseNB& before = m.cases[static_cast<std::size_t>(sq.origine)];
-        if (before.free != kFalse || before.index != sq.index - 1) break;
-        root = sq.origine;
-    }
-    if (root != c.start || (c.ended && head.index < c.target) ||
-        (!c.ended && head.index >= c.target)) {
-        inconsistent.state = StateFault::PathStep;
-        return refused(inconsistent);
+    for (const auto check : {check_path, check_squares, check_progress, check_counts})
+        if (Check e = check(c, m)) return refused(*e);
+    if (!c.ended) {
+        // What the search itself asks of a state it goes on from.
+        if (const StateFault fault = state_fault(m.cases, m.nb, input_of(c));
+            fault != StateFault::None)
+            return refused(inconsistent(fault));
     }
     return c;
 }

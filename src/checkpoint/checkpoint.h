@@ -69,24 +69,50 @@ struct Checkpoint {
     bool operator==(const Checkpoint&) const = default;
 };
 
+// The most forward attempts or steps back a checkpoint counts, and its
+// highest attempt limit: the ceiling of the command's --max-attempts, under
+// which every count is exact in a double.
+inline constexpr std::uint64_t kMaxCheckpointCount = std::uint64_t{1} << 53;
+
+// What makes a checkpoint's state one that no run leaves, beyond what the
+// search itself refuses in a state it would go on from (StateFault).
+enum class RunFault {
+    None,
+    NotKnightMove,    // a square of the path is not a knight's move from the one before it
+    Destination,      // a square of the path does not name the next one as its destination
+    EndedOffTarget,   // marked as ended, with the head's step not at the target
+    EndedFirstSlot,   // marked as ended, with moves of the head already tried
+    RunningAtTarget,  // not marked as ended, with the head's step at the target
+    HighestStep,      // the highest step below the head's, or past what the target allows
+    Counters,         // the counters do not agree with the path (more steps back than moves...)
+    StartOutOfMoves,  // the start ran out of moves: no run to a target of 0 to 64 does
+};
+
 // What is wrong with the bytes of a checkpoint.
 struct CheckpointError {
     enum class Kind {
         Empty,
-        NotCheckpoint,      // the bytes do not start as a checkpoint
-        Truncated,          // shorter than it says (size: the bytes there)
-        Version,            // a version this program does not read (number)
-        Damaged,            // the checksum does not match
-        BadValue,           // a field out of its range (field names it)
-        TrailingBytes,      // bytes after the end (number: how many)
-        TextNotUtf8,        // the "Objectif" text is not UTF-8
-        TextTooLong,        // the "Objectif" text is longer than a checkpoint holds
-        InconsistentState,  // no run leaves this state (state says why)
+        NotCheckpoint,       // the bytes do not start as a checkpoint
+        Truncated,           // shorter than it says (size: the bytes there)
+        Version,             // a version this program does not read (number)
+        Damaged,             // the checksum does not match
+        BadValue,            // a field out of its range (field names it, number or seconds)
+        BadSquareField,      // a field of a square out of its range (field, square, value)
+        LimitWithoutFlag,    // an attempt limit (number) stored without its flag
+        TargetNotObjective,  // the target (number) is not what the text gives (value)
+        TrailingBytes,       // bytes after the end (number: how many)
+        TextNotUtf8,         // the "Objectif" text is not UTF-8
+        TextTooLong,         // the "Objectif" text is longer than a checkpoint holds
+        InconsistentState,   // no run leaves this state (run, else state, says why)
     };
     Kind kind = Kind::Empty;
     std::uint64_t number = 0;
     const char* field = "";
+    int square = -1;
+    std::int64_t value = 0;
+    double seconds = 0;
     StateFault state = StateFault::None;
+    RunFault run = RunFault::None;
 };
 
 // The checkpoint of a run that gave r, from its options and text.

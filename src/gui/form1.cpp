@@ -149,6 +149,10 @@ void Form1::command1_click() {
     holding([this] { module_->command1_click(); });
 }
 
+void Form1::run(const RunRequest& request) {
+    holding([this, &request] { module_->run(request); });
+}
+
 void Form1::progress_click() {
     holding([this] { module_->progress_click(); });
 }

@@ -23,6 +23,7 @@ class QFileDialog;
 namespace pdc {
 
 class FormLogic;
+struct RunRequest;
 class NativeBlit;
 class OptAffDlg;
 class OptFindDlg;
@@ -37,7 +38,7 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    FormLogic& module() { return *module_; }
+    FormLogic& logic() { return *module_; }
     // The window as its logic sees it.
     FormOps& ops();
     StayAlive& stayAlive() { return *alive_; }
@@ -83,6 +84,9 @@ public:
     void f_save_as_click();
     void command1_click();
     void progress_click();
+    // The run of "Begin simulation" asked for as values rather than read
+    // from the controls, holding the thread as the click does.
+    void run(const RunRequest& request);
     // "Ouvrir" for a file named on the command line: Reset, then the file
     // read and replayed as if chosen in the dialog (which then offers it
     // again); a file that cannot be read is reported as "Ouvrir" reports it.

@@ -5,9 +5,9 @@
 #include "ui/form_logic.h"
 
 #include "form/convert.h"
-#include "search/parallel_search.h"
 #include "search/shared_search.h"
 #include "search/thread_count.h"
+#include "search/thread_pool.h"
 #include "ui/form_sink.h"
 
 namespace pdc {
@@ -27,24 +27,31 @@ void select_start_square(FormOps& ui, int n) {
     ui.setListIndex(ListBox::StartRow, (n - column) / 8);
 }
 
-void show_time(Module1& m, FormOps& ui) {
-    m.t_elapsed = elapsed_between(m.t_start, ui.timeOfDay());
-    ui.setText(TextBox::Time, time_text(m.t_elapsed));
+void show_time(Module1& state, FormOps& ui) {
+    state.t_elapsed = elapsed_between(state.t_start, ui.timeOfDay());
+    ui.setText(TextBox::Time, time_text(state.t_elapsed));
     ui.refreshText(TextBox::Time);
+}
+
+// A list without a selection, or with one off the board, counts as its
+// first item.
+int list_position(const FormOps& ui, ListBox list) {
+    const int position = ui.listIndex(list);
+    return position < 0 || position > 7 ? 0 : position;
 }
 }  // namespace
 
 void FormSink::new_highest(int step) {
-    m_.max_index = static_cast<std::int16_t>(step);
-    ui_.setText(TextBox::MaxIndex, to_text(m_.max_index));
+    state_.max_index = static_cast<std::int16_t>(step);
+    ui_.setText(TextBox::MaxIndex, to_text(state_.max_index));
     ui_.refreshText(TextBox::MaxIndex);
 }
 
 bool FormSink::tick(std::uint64_t avance) {
-    show_time(m_, ui_);
-    if (on_tick_ && *on_tick_) (*on_tick_)(avance);
-    const bool asked = keep_going_ != nullptr && *keep_going_ && !(*keep_going_)(avance);
-    return !asked && (interrupt_ == nullptr || !interrupt_->load(std::memory_order_relaxed));
+    show_time(state_, ui_);
+    if (observers_.on_tick) observers_.on_tick(avance);
+    const bool asked = observers_.keep_going && !observers_.keep_going(avance);
+    return !asked && !stop_pending();
 }
 
 void FormSink::square_shown(int n, int step) {
@@ -70,11 +77,9 @@ FormLogic::~FormLogic() = default;
 
 void FormLogic::set_search_threads(unsigned threads) {
     threads_chosen_ = true;
+    // The threads of the pool before stop before those of the next start.
     shared_.reset();
-    if (threads <= 1) return;
-    auto pool = std::make_unique<SearchPool>(threads - 1);
-    // A pool that could start no helper at all is no pool.
-    if (pool->helpers() > 0) shared_ = std::move(pool);
+    shared_ = make_thread_pool(threads);
 }
 
 void FormLogic::set_shared_search(std::unique_ptr<SharedSearch> shared) {
@@ -87,12 +92,15 @@ unsigned FormLogic::search_threads() const {
 }
 
 void FormLogic::init_board() {
-    // The board floor builds the tables from values; what the window reads
-    // and shows comes in the order the set-up has always made these calls:
-    // the dialogs loaded, the ordering box read, the clock, the four boxes.
+    // The dialogs are loaded before the ordering box is read: the box is the
+    // search options dialog's.
     ui_.loadOptionDialogs();
+    set_up_board(ui_.checkValue(CheckBox::Ordering) == 1);
+}
+
+void FormLogic::set_up_board(bool ordering) {
     BoardSetup setup;
-    setup.ordering = ui_.checkValue(CheckBox::Ordering) == 1;
+    setup.ordering = ordering;
     setup.time_of_day = ui_.timeOfDay();
     pdc::init_board(state_, setup);
     ui_.setText(TextBox::Forward, to_text(state_.avance));
@@ -109,8 +117,18 @@ void FormLogic::form_load() {
 }
 
 void FormLogic::reset_click() {
+    reset();
+}
+
+void FormLogic::reset() {
     clear_square_labels(ui_);
     init_board();
+}
+
+void FormLogic::reset_for(bool ordering) {
+    clear_square_labels(ui_);
+    ui_.loadOptionDialogs();
+    set_up_board(ordering);
 }
 
 void FormLogic::label1_click(std::int16_t index) {
@@ -118,14 +136,30 @@ void FormLogic::label1_click(std::int16_t index) {
     select_start_square(ui_, index);
 }
 
+RunRequest FormLogic::requested_run() {
+    ui_.loadOptionDialogs();
+    RunRequest request;
+    request.start =
+        list_position(ui_, ListBox::StartRow) * 8 + list_position(ui_, ListBox::StartColumn);
+    request.target = ui_.text(TextBox::Target);
+    request.detection = ui_.checkValue(CheckBox::EarlyDetection) == 1;
+    request.ordering = ui_.checkValue(CheckBox::Ordering) == 1;
+    request.live_display = ui_.checkValue(CheckBox::LiveDisplay) == 1;
+    return request;
+}
+
 void FormLogic::command1_click() {
-    reset_click();
+    run(requested_run());
+}
+
+void FormLogic::show_target(const std::string& target) {
+    if (ui_.text(TextBox::Target) != target) ui_.setText(TextBox::Target, target);
+}
+
+void FormLogic::run(const RunRequest& request, const RunObservers& observers) {
+    reset_for(request.ordering);
     state_.t_start = ui_.timeOfDay();
-    int row = ui_.listIndex(ListBox::StartRow);
-    int column = ui_.listIndex(ListBox::StartColumn);
-    if (row < 0 || row > 7) row = 0;
-    if (column < 0 || column > 7) column = 0;
-    auto start = static_cast<std::int16_t>(row * 8 + column);
+    const int start = request.start;
     CcaseNB& sq = state_.cases[static_cast<std::size_t>(start)];
     sq.origine = -1;
     sq.contrainte = 0;
@@ -134,90 +168,102 @@ void FormLogic::command1_click() {
     ui_.setForeColor(start, kRed);
     ui_.setCaption(start, "1");
     ui_.refreshSquare(start);
-    search_tour(start);
+    search_tour(request, observers);
 }
 
-void FormLogic::search_tour(std::int16_t start) {
-    Module1& m = state_;
-    m.detect_flag = static_cast<std::int16_t>(ui_.checkValue(CheckBox::EarlyDetection));
+void FormLogic::search_tour(const RunRequest& request, const RunObservers& observers) {
+    show_target(request.target);
+    state_.detect_flag = request.detection ? 1 : 0;
     // A target that cannot be held in 16 bits is out of range like 65 or -3.
-    const auto read = round_to_int16(number_from_text(ui_.text(TextBox::Target)));
+    const auto read = round_to_int16(number_from_text(request.target));
     std::int16_t target = read.value_or(-1);
     if (target > 64 || target < 0) {
         target = 32;
         ui_.setText(TextBox::Target, "32");
     }
-    if (ui_.checkValue(CheckBox::LiveDisplay) == 1) m.realtime_flag = -1;
+    if (request.live_display) state_.realtime_flag = -1;
 
     SearchInput in;
-    in.start = start;
+    in.start = request.start;
     in.target = target;
-    in.detect = m.detect_flag == 1;
-    in.avance = m.avance;
-    in.recule = m.recule;
-    in.max_index = m.max_index;
-    run_and_end(in);
+    in.detect = request.detection;
+    in.avance = state_.avance;
+    in.recule = state_.recule;
+    in.max_index = state_.max_index;
+    run_and_end(in, request, observers);
 }
 
-void FormLogic::resume_run(const Board& cases, const SearchInput& in, std::string_view objectif,
-                           double elapsed_before) {
-    Module1& m = state_;
-    m.cases = cases;
-    m.avance = in.avance;
-    m.recule = in.recule;
-    m.max_index = static_cast<std::int16_t>(in.max_index);
-    m.detect_flag = in.detect ? 1 : 0;
-    if (ui_.checkValue(CheckBox::LiveDisplay) == 1) m.realtime_flag = -1;
+void FormLogic::resume_run(const RunRequest& request, const Board& cases, const SearchInput& in,
+                           double elapsed_before, const RunObservers& observers) {
+    reset_for(request.ordering);
+    ui_.setForeColor(request.start, kRed);
+    state_.cases = cases;
+    state_.avance = in.avance;
+    state_.recule = in.recule;
+    state_.max_index = static_cast<std::int16_t>(in.max_index);
+    state_.detect_flag = in.detect ? 1 : 0;
+    if (request.live_display) state_.realtime_flag = -1;
     // The clock counts the time the run took before from now on.
-    m.t_start = elapsed_between(elapsed_before, ui_.timeOfDay());
-    m.t_elapsed = elapsed_before;
-    ui_.setText(TextBox::Target, objectif);
-    ui_.setText(TextBox::MaxIndex, m.max_index > 1 ? to_text(m.max_index) : "0");
-    run_and_end(in);
+    state_.t_start = elapsed_between(elapsed_before, ui_.timeOfDay());
+    state_.t_elapsed = elapsed_before;
+    ui_.setText(TextBox::Target, request.target);
+    ui_.setText(TextBox::MaxIndex, state_.max_index > 1 ? to_text(state_.max_index) : "0");
+    run_and_end(in, request, observers);
 }
 
-void FormLogic::run_and_end(const SearchInput& search) {
-    Module1& m = state_;
+void FormLogic::run_and_end(const SearchInput& search, const RunRequest& request,
+                            const RunObservers& observers) {
     SearchInput in = search;
-    in.max_attempts = attempt_limit.value_or(kNoAttemptLimit);
+    in.max_attempts = request.attempt_limit.value_or(kNoAttemptLimit);
     in.sharing = search_sharing;
-    FormSink sink(m, ui_, m.realtime_flag != 0 && ui_.drawsSquaresLive(), interrupt, &on_tick,
-                  &keep_going);
-    last_run_ = run_search(m.cases, m.nb, in, sink, shared_.get());
+    // Only init_board clears the flag: a run without live display relies on
+    // the Reset before it.
+    const bool live = state_.realtime_flag == -1;
+    FormSink sink(state_, ui_, live && ui_.drawsSquaresLive(), observers);
+    last_run_ = run_search(state_.cases, state_.nb, in, sink, shared_.get());
     const RunResult& r = last_run_;
     const int start = r.path_start;
-    m.cases = r.cases;
-    m.avance = r.avance;
-    m.recule = r.recule;
-    m.max_index = static_cast<std::int16_t>(r.max_index);
-    if (r.start_exhausted && m.realtime_flag != 0) {
-        ui_.setCaption(start, to_text(m.cases[static_cast<std::size_t>(start)].index));
+    state_.cases = r.cases;
+    state_.avance = r.avance;
+    state_.recule = r.recule;
+    state_.max_index = static_cast<std::int16_t>(r.max_index);
+    if (r.start_exhausted && live) {
+        ui_.setCaption(start, to_text(state_.cases[static_cast<std::size_t>(start)].index));
         ui_.refreshSquare(start);
     }
-
-    if (m.realtime_flag == -1) {
-        for (int n = 0; n < kSquares; ++n) {
-            const CcaseNB& c = m.cases[static_cast<std::size_t>(n)];
-            ui_.setCaption(n, c.free == kTrue ? std::string() : to_text(c.index));
-            ui_.refreshSquare(n);
-        }
-        ui_.setText(TextBox::Forward, to_text(m.avance));
-        ui_.refreshText(TextBox::Forward);
-        ui_.setText(TextBox::Back, to_text(m.recule));
-        ui_.refreshText(TextBox::Back);
-        show_time(m, ui_);
-        m.run_stats.set_param(m, ui_.text(TextBox::Target));
-    } else {
-        const std::int16_t objective =
-            round_to_int16_saturated(number_from_text(ui_.text(TextBox::Target)));
-        // The replay shows how long this run took, as the end with live
-        // display does, rather than the time of the last 8000-attempt refresh.
-        m.t_elapsed = elapsed_between(m.t_start, ui_.timeOfDay());
-        replay_tour(to_text(m.avance), to_text(m.recule), m.t_elapsed, objective, m.cases);
+    if (live) {
+        show_live_end();
+        return;
     }
+    const std::int16_t objective =
+        round_to_int16_saturated(number_from_text(ui_.text(TextBox::Target)));
+    // The replay shows how long this run took, as the end with live display
+    // does, rather than the time of the last 8000-attempt refresh.
+    state_.t_elapsed = elapsed_between(state_.t_start, ui_.timeOfDay());
+    replay_tour(to_text(state_.avance), to_text(state_.recule), state_.t_elapsed, objective,
+                state_.cases);
+}
+
+void FormLogic::show_live_end() {
+    for (int n = 0; n < kSquares; ++n) {
+        const CcaseNB& c = state_.cases[static_cast<std::size_t>(n)];
+        const bool is_free = c.free == kTrue;
+        ui_.setCaption(n, is_free ? std::string() : to_text(c.index));
+        ui_.refreshSquare(n);
+    }
+    ui_.setText(TextBox::Forward, to_text(state_.avance));
+    ui_.refreshText(TextBox::Forward);
+    ui_.setText(TextBox::Back, to_text(state_.recule));
+    ui_.refreshText(TextBox::Back);
+    show_time(state_, ui_);
+    state_.run_stats.set_param(state_, ui_.text(TextBox::Target));
 }
 
 void FormLogic::progress_click() {
+    replay_last_run();
+}
+
+void FormLogic::replay_last_run() {
     // Each square is refreshed as it is emptied, so that the emptied board
     // shows before the tour grows on it again.
     for (int n = 0; n < kSquares; ++n) {
@@ -250,8 +296,10 @@ void FormLogic::replay_tour(std::string_view av, std::string_view rec, double el
     for (int c = 1; c <= 64; ++c) {
         for (int n = 0; n < squares; ++n) {
             const CcaseNB& sq = board[static_cast<std::size_t>(n)];
-            if (sq.free != kFalse || sq.index != c) continue;
-            ui_.setBackColor(n, state_.gradient_flag == 1 ? gradient_colour(c) : kButtonFace);
+            const bool on_path = sq.free == kFalse;
+            if (!on_path || sq.index != c) continue;
+            const bool gradient = state_.gradient_flag == 1;
+            ui_.setBackColor(n, gradient ? gradient_colour(c) : kButtonFace);
             ui_.setForeColor(n, c == 1 ? kRed : kWhite);
             ui_.setCaption(n, to_text(sq.index));
             ui_.refreshSquare(n);

@@ -7,48 +7,37 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "board/module1.h"
 #include "search/search_sink.h"
+#include "ui/form_logic.h"
 #include "ui/form_ops.h"
 
 namespace pdc {
 
 class FormSink final : public SearchSink {
 public:
-    using TickObserver = std::function<void(std::uint64_t avance)>;
-    using TickAnswer = std::function<bool(std::uint64_t avance)>;
-
-    // live: the squares are drawn as the knight moves. interrupt, when set,
-    // stops the run at the first time tick that finds it true; on_tick, when
-    // set and not empty, hears every time tick, and keep_going answers it
-    // (false stops the run there too).
-    FormSink(Module1& m, FormOps& ui, bool live, const std::atomic<bool>* interrupt = nullptr,
-             const TickObserver* on_tick = nullptr, const TickAnswer* keep_going = nullptr)
-        : m_(m),
-          ui_(ui),
-          live_(live),
-          interrupt_(interrupt),
-          on_tick_(on_tick),
-          keep_going_(keep_going) {}
+    // live: the squares are drawn as the knight moves. The observers, held
+    // for as long as the run, hear every time tick and may stop the run at
+    // one (FormLogic's RunObservers).
+    FormSink(Module1& state, FormOps& ui, bool live, const RunObservers& observers)
+        : state_(state), ui_(ui), live_(live), observers_(observers) {}
 
     void new_highest(int step) override;
     bool tick(std::uint64_t avance) override;
     bool stop_pending() const override {
-        return interrupt_ != nullptr && interrupt_->load(std::memory_order_relaxed);
+        return observers_.interrupt != nullptr &&
+               observers_.interrupt->load(std::memory_order_relaxed);
     }
     bool draws_live() const override { return live_; }
     void square_shown(int n, int step) override;
     void square_cleared(int n) override;
 
 private:
-    Module1& m_;
+    Module1& state_;
     FormOps& ui_;
     const bool live_;
-    const std::atomic<bool>* const interrupt_;
-    const TickObserver* const on_tick_;
-    const TickAnswer* const keep_going_;
+    const RunObservers& observers_;
 };
 
 }  // namespace pdc

@@ -5,7 +5,7 @@
 
 namespace pdc {
 
-HeadlessForm::HeadlessForm() : clock(local_time_of_day), engine(*this) {}
+HeadlessForm::HeadlessForm() : clock(local_time_of_day), logic_(*this) {}
 
 void HeadlessForm::note(std::string line) {
     if (journal) journal->push_back(std::move(line));
@@ -69,8 +69,8 @@ void HeadlessForm::setCheckValue(CheckBox box, int value) {
 void HeadlessForm::loadOptionDialogs() {
     if (dialogs_loaded_) return;
     dialogs_loaded_ = true;
-    engine.set_gradient_flag(static_cast<std::int16_t>(degrade));
-    engine.set_delay_ms(delay_for_slider(slider));
+    logic_.set_gradient_flag(static_cast<std::int16_t>(degrade));
+    logic_.set_delay_ms(delay_for_slider(slider));
     note("load dialogs");
 }
 

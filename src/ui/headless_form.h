@@ -63,9 +63,12 @@ public:
     // When set, every operation is appended here as one line of text.
     std::vector<std::string>* journal = nullptr;
 
-    FormLogic engine;
+    // The window logic that runs on this form.
+    FormLogic& logic() { return logic_; }
+    const FormLogic& logic() const { return logic_; }
 
 private:
+    FormLogic logic_;
     void note(std::string line);
     std::array<Square, 64> squares_{};
     std::array<std::string, 5> texts_{"0", "0", "0", "0", " "};

@@ -38,14 +38,14 @@ void f_save_as_click(FormLogic& m) {
     const std::string name = m.ui().chooseTourFile(true);
     if (name.empty()) return;
     if (const auto saved = save_tour_file(m.state(), name); !saved)
-        m.ui().reportFileError(file_error_message(saved.error()));
+        m.ui().reportFileError(file_error_box_text(saved.error()));
 }
 
 namespace {
 void load_named_tour(FormLogic& m, const std::string& name) {
     const auto read = read_tour_file(name);
     if (!read) {
-        m.ui().reportFileError(file_error_message(read.error()));
+        m.ui().reportFileError(file_error_box_text(read.error()));
         return;
     }
     replay_record(m, *read);

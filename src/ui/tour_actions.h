@@ -34,7 +34,7 @@ void f_open_named(FormLogic& m, const std::string& name);
 
 // Writes the tour file of m's board and run_stats to name, exactly as
 // "Enregistrer sous" does (write: see replace_file); the window words a
-// failure with file_error_message (ui/file_messages.h).
+// failure with file_error_box_text (ui/file_messages.h).
 Result<void, FileError> save_tour_file(const Module1& m, const std::string& name,
                                        WriteCall write = &::write);
 

@@ -156,7 +156,7 @@ void DesktopTest::inputDuringAReplayIsDropped() {
     const QStringList tour = w.captions();
     // The pause the program really makes, short enough for a test.
     w.form.pause = [&w](int ms) { w.form.stayAlive().pause(ms); };
-    w.form.module().set_delay_ms(5);
+    w.form.logic().set_delay_ms(5);
 
     bool busy = false;
     bool enabled = false;
@@ -219,8 +219,8 @@ void DesktopTest::inputDuringAReplayIsDropped() {
     QVERIFY(part<WrapCheckBox>(options, "degrade")->isChecked());
     QVERIFY(options->isVisible());
     QCOMPARE(slider->value(), 5);
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
-    QCOMPARE(w.form.module().state().delay_ms, 5);
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.logic().state().delay_ms, 5);
     // Busy no more.
     QVERIFY(!w.form.busy() && !wait_cursor() && !busy_to_screen_readers(&w.form));
 
@@ -228,7 +228,7 @@ void DesktopTest::inputDuringAReplayIsDropped() {
     click(&w.square(63));
     QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("H"));
     click(part<WrapCheckBox>(options, "degrade"));
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
     act_as_screen_reader(w.check1(), QAccessibleActionInterface::toggleAction());
     QVERIFY(!w.check1()->isChecked());
 }
@@ -344,10 +344,10 @@ void DesktopTest::sliderReleasedOutsideIsNoClick() {
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle);
     QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier,
                         QPoint(handle.x(), slider->height() + 40));
-    QCOMPARE(w.form.module().state().delay_ms, 300);
+    QCOMPARE(w.form.logic().state().delay_ms, 300);
     // Pressed and released on it: a click.
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->handleCentre(2));
-    QCOMPARE(w.form.module().state().delay_ms, 1200);
+    QCOMPARE(w.form.logic().state().delay_ms, 1200);
 }
 
 void DesktopTest::fileDialogTextsInFrench() {
@@ -441,14 +441,13 @@ int close_during(const QString& during) {
     if (!QTest::qWaitForWindowExposed(&form)) return 4;
     if (during == QStringLiteral("replay")) {
         form.command1_click();  // a1 to 55, live display: no replay yet
-        form.module().set_delay_ms(100);
+        form.logic().set_delay_ms(100);
     } else {
         // Every square from a1 without either search option: far longer
         // than a test waits, and stopped after a while should the close fail.
         form.ops().setCheckValue(CheckBox::EarlyDetection, 0);
         form.ops().setCheckValue(CheckBox::Ordering, 0);
         form.ops().setText(TextBox::Target, "64");
-        form.module().attempt_limit = 300'000'000;
     }
     QTimer::singleShot(0, &form, [&form] {
         std::printf("closing while %s\n", form.busy() ? "it works" : "idle");
@@ -456,10 +455,13 @@ int close_during(const QString& during) {
         QCloseEvent close;
         QCoreApplication::sendEvent(form.windowHandle(), &close);
     });
-    if (during == QStringLiteral("replay"))
+    if (during == QStringLiteral("replay")) {
         form.progress_click();
-    else
-        form.command1_click();
+    } else {
+        RunRequest request = form.logic().requested_run();
+        request.attempt_limit = 300'000'000;
+        form.run(request);
+    }
     std::printf("the handler went on to its end\n");
     return 3;
 }

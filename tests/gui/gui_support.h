@@ -110,12 +110,12 @@ struct HeadlessRun {
                 bool excentre = true) {
         form.setCheckValue(CheckBox::EarlyDetection, intelligent ? 1 : 0);
         form.setCheckValue(CheckBox::Ordering, excentre ? 1 : 0);
-        form.engine.form_load();
+        form.logic().form_load();
         form.setText(TextBox::Target, target);
         form.setCheckValue(CheckBox::LiveDisplay, live ? 1 : 0);
         form.setListIndex(ListBox::StartColumn, start % 8);
         form.setListIndex(ListBox::StartRow, start / 8);
-        form.engine.command1_click();
+        form.logic().command1_click();
     }
     QStringList captions() const {
         QStringList all;

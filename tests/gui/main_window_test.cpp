@@ -342,7 +342,7 @@ void MainWindowTest::clickOnSquare() {
     QVERIFY(w.square(square).caption().empty());
     QCOMPARE(w.square(square).backColour(), kButtonFace);
     QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.module().state().avance, std::uint64_t{0});
+    QCOMPARE(w.form.logic().state().avance, std::uint64_t{0});
 }
 
 void MainWindowTest::liveRun() {
@@ -371,7 +371,7 @@ void MainWindowTest::liveRun() {
     QCOMPARE(w.edit("Text1")->text(), QStringLiteral("20"));
     QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
     QCOMPARE(w.edit("Text4")->text().toStdString(), expected.form.text(TextBox::Back));
-    QCOMPARE(w.form.module().state().run_stats.objectif, std::string("20"));
+    QCOMPARE(w.form.logic().state().run_stats.objectif, std::string("20"));
     QVERIFY(w.pauses.empty());
 }
 
@@ -404,7 +404,7 @@ void MainWindowTest::runWithoutLiveDisplayEndsInReplay() {
     QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
     QCOMPARE(w.edit("Text2")->text(), QStringLiteral("55"));
     // run_stats keeps the figures of the last run with live display: none yet.
-    QVERIFY(w.form.module().state().run_stats.objectif.empty());
+    QVERIFY(w.form.logic().state().run_stats.objectif.empty());
 }
 
 void MainWindowTest::resetAfterRun() {
@@ -523,7 +523,7 @@ void MainWindowTest::gradient() {
     // With the gradient switched off, every square drawn has the button face.
     OptAffDlg* dialog = w.form.optAffDlg();
     click(pdc::test::part<WrapCheckBox>(dialog, "degrade"));
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
     click(w.button("progress"));
     for (int n = 0; n < kSquares; ++n) QCOMPARE(w.square(n).backColour(), kButtonFace);
 }
@@ -730,8 +730,8 @@ void MainWindowTest::openFileNamedAtStart() {
     QCOMPARE(texts(named), dialog_texts);
     QCOMPARE(named.pauses, std::vector<int>(dialog.pauses.begin(), dialog.pauses.begin() + 64));
     QCOMPARE(selected(named.list("init_colonne")), QStringLiteral("C"));
-    QCOMPARE(named.form.module().state().avance, std::uint64_t{0});
-    for (int n = 0; n < kSquares; ++n) QCOMPARE(named.form.module().state().cases[n].free, kTrue);
+    QCOMPARE(named.form.logic().state().avance, std::uint64_t{0});
+    for (int n = 0; n < kSquares; ++n) QCOMPARE(named.form.logic().state().cases[n].free, kTrue);
     // The dialog offers it next, by its full name, also when it was named
     // relative to the working folder.
     const QString here = QDir::currentPath();

@@ -80,8 +80,8 @@ void OptionDialogsTest::loadedHiddenAtStartUp() {
     QVERIFY(!aff->isVisible() && !find->isVisible());
     QCOMPARE(aff->windowTitle(), QStringLiteral("Options générales"));
     QCOMPARE(find->windowTitle(), QStringLiteral("Options de recherche"));
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
-    QCOMPARE(w.form.module().state().delay_ms, 300);
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.logic().state().delay_ms, 300);
     QCOMPARE(pdc::test::part<SpeedSlider>(aff, "Slider1")->value(), 5);
     QCOMPARE(aff->saved_slider, 5);
     QCOMPARE(aff->saved_degrade, std::int16_t(1));
@@ -175,8 +175,8 @@ void OptionDialogsTest::cancelRightAfterStartUpChangesNothing() {
     QVERIFY(pdc::test::part<WrapCheckBox>(&find, "intelligent")->isChecked() &&
             pdc::test::part<WrapCheckBox>(&find, "excentre")->isChecked());
     QVERIFY(!pdc::test::part<WrapCheckBox>(&find, "alea")->isChecked());
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
-    QCOMPARE(w.form.module().state().delay_ms, 300);
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.logic().state().delay_ms, 300);
 }
 
 void OptionDialogsTest::sliderClick_data() {
@@ -195,7 +195,7 @@ void OptionDialogsTest::sliderClick() {
     OptAffDlg& aff = show_aff(w);
     click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), position);
     QCOMPARE(pdc::test::part<SpeedSlider>(&aff, "Slider1")->value(), position);
-    QCOMPARE(w.form.module().state().delay_ms, delay);
+    QCOMPARE(w.form.logic().state().delay_ms, delay);
     // The next replay uses it with the dialog still open; a negative delay
     // means no pause at all.
     click(w.button("progress"));
@@ -215,15 +215,15 @@ void OptionDialogsTest::sliderOkThenCancel() {
 
     show_aff(w);
     click_slider_at(pdc::test::part<SpeedSlider>(&aff, "Slider1"), 1);
-    QCOMPARE(w.form.module().state().delay_ms, 1500);
+    QCOMPARE(w.form.logic().state().delay_ms, 1500);
     click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
     // The slider is back at 3, but moving it from the program recomputes
     // nothing: the delay is still that of the last click.
     QCOMPARE(pdc::test::part<SpeedSlider>(&aff, "Slider1")->value(), 3);
-    QCOMPARE(w.form.module().state().delay_ms, 1500);
+    QCOMPARE(w.form.logic().state().delay_ms, 1500);
     // Neither does a value set by the program.
     pdc::test::part<SpeedSlider>(&aff, "Slider1")->setValue(8);
-    QCOMPARE(w.form.module().state().delay_ms, 1500);
+    QCOMPARE(w.form.logic().state().delay_ms, 1500);
 }
 
 void OptionDialogsTest::degradeCancelAndOk() {
@@ -231,20 +231,20 @@ void OptionDialogsTest::degradeCancelAndOk() {
     OptAffDlg& aff = show_aff(w);
     click(pdc::test::part<WrapCheckBox>(&aff, "degrade"));
     QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
     click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
     QVERIFY(pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(1));
 
     show_aff(w);
     click(pdc::test::part<WrapCheckBox>(&aff, "degrade"));
     click(pdc::test::part<QPushButton>(&aff, "OKButton"));
     QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
     show_aff(w);
     click(pdc::test::part<QPushButton>(&aff, "CancelButton"));
     QVERIFY(!pdc::test::part<WrapCheckBox>(&aff, "degrade")->isChecked());
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
 }
 
 void OptionDialogsTest::searchOptionsCancel() {
@@ -281,7 +281,7 @@ void OptionDialogsTest::aleaReinitialises() {
     for (QLineEdit* box : {w.edit("Text1"), w.edit("Text3"), w.edit("Text4")})
         QCOMPARE(box->text(), QStringLiteral("0"));
     QCOMPARE(w.edit("temps")->text(), QStringLiteral("00:00:00"));
-    QCOMPARE(w.form.module().state().avance, std::uint64_t{0});
+    QCOMPARE(w.form.logic().state().avance, std::uint64_t{0});
     QCOMPARE(w.captions(), tour);
 
     // An "Annuler" that changes the box runs it again.
@@ -290,7 +290,7 @@ void OptionDialogsTest::aleaReinitialises() {
     click(pdc::test::part<QPushButton>(&find, "CancelButton"));
     QVERIFY(!pdc::test::part<WrapCheckBox>(&find, "alea")->isChecked());
     QCOMPARE(w.edit("Text3")->text(), QStringLiteral("0"));
-    QCOMPARE(w.form.module().state().avance, std::uint64_t{0});
+    QCOMPARE(w.form.logic().state().avance, std::uint64_t{0});
     // The box does not change the search.
     click(w.button("Command1"));
     QCOMPARE(w.captions(), tour);
@@ -303,7 +303,7 @@ void OptionDialogsTest::intelligentOffWhileOpen() {
     click(pdc::test::part<WrapCheckBox>(&find, "intelligent"));
     click(w.button("Command1"));
     QVERIFY(find.isVisible());
-    QCOMPARE(w.form.module().state().detect_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().detect_flag, std::int16_t(0));
     const HeadlessRun expected(0, "40", true, false);
     QCOMPARE(w.captions(), expected.captions());
     QCOMPARE(w.edit("Text3")->text().toStdString(), expected.form.text(TextBox::Forward));
@@ -319,15 +319,15 @@ void OptionDialogsTest::closeBoxDestroysDisplayOptions() {
     QVERIFY(!w.form.optAffDlg());
     QTRY_VERIFY(old.isNull());
     // The globals keep their last values while the dialog is gone.
-    QCOMPARE(w.form.module().state().delay_ms, 1500);
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(0));
+    QCOMPARE(w.form.logic().state().delay_ms, 1500);
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(0));
 
     OptAffDlg& fresh = show_aff(w);
     QVERIFY(fresh.isVisible());
     QCOMPARE(pdc::test::part<SpeedSlider>(&fresh, "Slider1")->value(), 5);
     QVERIFY(pdc::test::part<WrapCheckBox>(&fresh, "degrade")->isChecked());
-    QCOMPARE(w.form.module().state().delay_ms, 300);
-    QCOMPARE(w.form.module().state().gradient_flag, std::int16_t(1));
+    QCOMPARE(w.form.logic().state().delay_ms, 300);
+    QCOMPARE(w.form.logic().state().gradient_flag, std::int16_t(1));
 }
 
 void OptionDialogsTest::closeBoxDestroysSearchOptions() {

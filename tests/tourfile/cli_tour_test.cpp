@@ -49,7 +49,7 @@ TEST(CliTour, SaveWritesTheFileOfTheWindowAndItOpensThere) {
     // The same run in a headless window, saved with "Enregistrer sous".
     auto window = test_support::run_form({.start = 10, .target = "40"});
     window->next_file_name = dir / "window.pcv";
-    f_save_as_click(window->engine);
+    f_save_as_click(window->logic());
     // Byte for byte the same file, once the one value that differs between
     // two runs, the elapsed time of the clock, is made the same.
     const Bytes cli_bytes = read_bytes(by_cli);
@@ -61,11 +61,11 @@ TEST(CliTour, SaveWritesTheFileOfTheWindowAndItOpensThere) {
 
     auto viewer = test_support::loaded_form({});
     viewer->next_file_name = by_cli;
-    f_open_click(viewer->engine);
+    f_open_click(viewer->logic());
     ASSERT_TRUE(viewer->file_errors.empty());
     for (int n = 0; n < 64; ++n) EXPECT_EQ(viewer->square(n).caption, window->square(n).caption);
-    EXPECT_EQ(viewer->text(TextBox::Forward), to_text_double(window->engine.state().avance));
-    EXPECT_EQ(viewer->text(TextBox::Back), to_text_double(window->engine.state().recule));
+    EXPECT_EQ(viewer->text(TextBox::Forward), to_text_double(window->logic().state().avance));
+    EXPECT_EQ(viewer->text(TextBox::Back), to_text_double(window->logic().state().recule));
     EXPECT_EQ(viewer->text(TextBox::Target), "40");
 }
 
@@ -73,10 +73,10 @@ TEST(CliTour, OpenPrintsWhatTheWindowSaved) {
     TempDir dir;
     auto window =
         test_support::run_form({.start = 0, .target = "10", .detection = false, .ordering = false});
-    window->engine.mutable_state().run_stats.temps = 1.5 / 24.0;  // so that the time shows
-    window->engine.mutable_state().run_stats.objectif = "10 \"cases\" \xE2\x9C\x93";
+    window->logic().mutable_state().run_stats.temps = 1.5 / 24.0;  // so that the time shows
+    window->logic().mutable_state().run_stats.objectif = "10 \"cases\" \xE2\x9C\x93";
     window->next_file_name = dir / "a1.pcv";
-    f_save_as_click(window->engine);
+    f_save_as_click(window->logic());
 
     const Outcome json = command({"--open", dir / "a1.pcv", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
@@ -411,7 +411,7 @@ TEST(CliTour, CausesNoTestCanMakeForRealHaveTheirWordsToo) {
                   std::string("impossible d'écrire dans le fichier « t.pcv » : ") + c.french +
                       " ; le fichier existant n'a pas été modifié");
         // The window says the same.
-        EXPECT_EQ(file_error_message(e),
+        EXPECT_EQ(file_error_box_text(e),
                   std::string("Impossible d'enregistrer le fichier « t.pcv » : ") + c.french +
                       " ; le fichier existant n'a pas été modifié.");
     }

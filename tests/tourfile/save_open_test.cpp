@@ -31,7 +31,7 @@ TourRecord decoded(const std::string& name) {
 std::unique_ptr<HeadlessForm> finished_run() {
     auto form = test_support::loaded_form({.start = 10, .target = "55"});
     form->clock = [t = 0.25]() mutable { return t += 1e-6; };
-    form->engine.command1_click();
+    form->logic().command1_click();
     return form;
 }
 
@@ -46,18 +46,18 @@ TEST(SaveOpen, TourSavedInOneFormReplaysInAnother) {
     TempDir dir;
     const std::string file = dir / "tour.pcv";
     auto a = finished_run();
-    const Module1& run = a->engine.state();
+    const Module1& run = a->logic().state();
     ASSERT_GT(run.run_stats.temps, 0.0);
     a->next_file_name = file;
-    f_save_as_click(a->engine);
+    f_save_as_click(a->logic());
     ASSERT_TRUE(a->file_errors.empty()) << a->file_errors[0];
     const Bytes first = read_bytes(file);
-    f_save_as_click(a->engine);
+    f_save_as_click(a->logic());
     EXPECT_EQ(read_bytes(file), first) << "two saves in a row write the same file";
 
     auto b = test_support::loaded_form({.start = 63, .target = "12"});
     b->next_file_name = file;
-    f_open_click(b->engine);
+    f_open_click(b->logic());
     ASSERT_TRUE(b->file_errors.empty()) << b->file_errors[0];
     int drawn = 0;
     for (int n = 0; n < 64; ++n) {
@@ -77,11 +77,11 @@ TEST(SaveOpen, TourSavedInOneFormReplaysInAnother) {
 
     // The opening left the live board and statistics alone: a save now
     // writes the board the Reset left and the still empty run_stats.
-    const Module1& live = b->engine.state();
+    const Module1& live = b->logic().state();
     EXPECT_EQ(live.avance, 0.0);
     EXPECT_EQ(live.run_stats.objectif, "");
     b->next_file_name = dir / "after-open.pcv";
-    f_save_as_click(b->engine);
+    f_save_as_click(b->logic());
     const TourRecord again = decoded(dir / "after-open.pcv");
     EXPECT_EQ(again.squares, (std::array<std::int16_t, 64>{}));
     EXPECT_EQ(again.stats.av, 0.0);
@@ -92,7 +92,7 @@ TEST(SaveOpen, SaveAfterStartUpOrResetWritesSixtyFourZeros) {
     TempDir dir;
     auto fresh = test_support::loaded_form({});
     fresh->next_file_name = dir / "start.pcv";
-    f_save_as_click(fresh->engine);
+    f_save_as_click(fresh->logic());
     const TourRecord start = decoded(dir / "start.pcv");
     EXPECT_EQ(start.squares, (std::array<std::int16_t, 64>{}));
     EXPECT_EQ(start.stats.temps, 0.0);
@@ -102,19 +102,19 @@ TEST(SaveOpen, SaveAfterStartUpOrResetWritesSixtyFourZeros) {
 
     // After a run and Reset: no square on the path, but the last run's figures.
     auto ran = finished_run();
-    ran->engine.reset_click();
+    ran->logic().reset_click();
     ran->next_file_name = dir / "reset.pcv";
-    f_save_as_click(ran->engine);
+    f_save_as_click(ran->logic());
     const TourRecord reset = decoded(dir / "reset.pcv");
     EXPECT_EQ(reset.squares, (std::array<std::int16_t, 64>{}));
-    EXPECT_EQ(reset.stats.av, ran->engine.state().run_stats.av);
+    EXPECT_EQ(reset.stats.av, ran->logic().state().run_stats.av);
     EXPECT_EQ(reset.stats.objectif, "55");
 
     // The start-up file, with its empty objective, opens: nothing drawn, the
     // zero figures shown and the 64 pauses made.
     auto viewer = finished_run();
     viewer->next_file_name = dir / "start.pcv";
-    f_open_click(viewer->engine);
+    f_open_click(viewer->logic());
     EXPECT_TRUE(viewer->file_errors.empty());
     for (int n = 0; n < 64; ++n) EXPECT_EQ(viewer->square(n).caption, "") << n;
     EXPECT_EQ(viewer->text(TextBox::Target), "0");
@@ -129,9 +129,9 @@ TEST(SaveOpen, CancelledDialogsDoNothingButTheReset) {
     std::vector<std::string> journal;
     form->journal = &journal;
     form->next_file_name = "";
-    f_save_as_click(form->engine);
+    f_save_as_click(form->logic());
     EXPECT_EQ(journal, std::vector<std::string>{"save dialog"});
-    f_open_click(form->engine);
+    f_open_click(form->logic());
     EXPECT_EQ(journal.back(), "open dialog");
     EXPECT_TRUE(form->file_errors.empty());
     EXPECT_TRUE(form->pauses().empty());
@@ -144,7 +144,7 @@ namespace {
 std::string save_to(const std::string& name) {
     auto form = finished_run();
     form->next_file_name = name;
-    f_save_as_click(form->engine);
+    f_save_as_click(form->logic());
     EXPECT_LE(form->file_errors.size(), 1u);
     return form->file_errors.empty() ? "" : form->file_errors[0];
 }
@@ -209,21 +209,21 @@ TEST(SaveFailure, AFullDiskLeavesTheOldFileOrNoneAndIsToldAsSuch) {
     TempDir dir;
     const std::string name = dir / "tour.pcv";
     auto form = finished_run();
-    const auto fresh = save_tour_file(form->engine.state(), name, &full_after_100);
+    const auto fresh = save_tour_file(form->logic().state(), name, &full_after_100);
     ASSERT_FALSE(fresh);
     FileError expected = system_error(FileAction::Write, name, ENOSPC);
     EXPECT_EQ(fresh.error(), expected);
-    EXPECT_EQ(file_error_message(fresh.error()), failure(name, "plus de place sur le disque"));
+    EXPECT_EQ(file_error_box_text(fresh.error()), failure(name, "plus de place sur le disque"));
     EXPECT_TRUE(dir.listing().empty());
 
     const Bytes old{'o', 'l', 'd'};
     write_bytes(name, old);
-    const auto over = save_tour_file(form->engine.state(), name, &full_after_100);
+    const auto over = save_tour_file(form->logic().state(), name, &full_after_100);
     ASSERT_FALSE(over);
     expected.existing_kept = true;
     EXPECT_EQ(over.error(), expected);
     EXPECT_EQ(
-        file_error_message(over.error()),
+        file_error_box_text(over.error()),
         failure(name, "plus de place sur le disque ; le fichier existant n'a pas été modifié"));
     EXPECT_EQ(read_bytes(name), old);
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
@@ -275,9 +275,9 @@ TEST(SaveFailure, RecordsTheReaderWouldRefuseAreNotWritten) {
     const std::string name = dir / "tour.pcv";
     for (const Case& c : cases) {
         auto form = test_support::loaded_form({});
-        form->engine.mutable_state().run_stats = c.stats;
+        form->logic().mutable_state().run_stats = c.stats;
         form->next_file_name = name;
-        f_save_as_click(form->engine);
+        f_save_as_click(form->logic());
         EXPECT_EQ(form->file_errors, std::vector<std::string>{failure(name, c.reason)}) << c.what;
     }
     EXPECT_TRUE(dir.listing().empty());
@@ -325,7 +325,7 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
     // process: saves on several threads at once must neither clash nor race
     // (the thread sanitizer build sees a race).
     TempDir dir;
-    const TourRecord tour = tour_record_of(finished_run()->engine.state().cases, supervision{});
+    const TourRecord tour = tour_record_of(finished_run()->logic().state().cases, supervision{});
     const auto bytes = encode_tour_file(tour);
     ASSERT_TRUE(bytes);
     std::vector<std::thread> savers;
@@ -336,7 +336,7 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
                 if (const auto saved =
                         replace_file(dir / ("tour" + std::to_string(t) + ".pcv"), *bytes);
                     !saved)
-                    errors[t] = file_error_message(saved.error());
+                    errors[t] = file_error_box_text(saved.error());
         });
     for (std::thread& s : savers) s.join();
     for (const std::string& e : errors) EXPECT_EQ(e, "");

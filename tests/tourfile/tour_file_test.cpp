@@ -94,7 +94,7 @@ struct OpenTest : ::testing::Test {
         const std::string name = dir / "essai.pcv";
         write_bytes(name, bytes);
         form->next_file_name = name;
-        f_open_click(form->engine);
+        f_open_click(form->logic());
         return name;
     }
     // Nothing drawn, no replay: the board as the Reset left it.
@@ -103,7 +103,7 @@ struct OpenTest : ::testing::Test {
         for (int n = 0; n < 64; ++n) EXPECT_EQ(form->square(n).caption, "") << n;
         EXPECT_EQ(form->text(TextBox::Forward), "0");
         EXPECT_EQ(form->text(TextBox::Time), "00:00:00");
-        for (const CcaseNB& sq : form->engine.state().cases) EXPECT_EQ(sq.free, kTrue);
+        for (const CcaseNB& sq : form->logic().state().cases) EXPECT_EQ(sq.free, kTrue);
     }
 };
 
@@ -240,7 +240,7 @@ TEST_F(OpenTest, FilesThatCannotBeReadAreReported) {
     for (const Case& c : cases) {
         form = test_support::loaded_form({});
         form->next_file_name = c.name;
-        f_open_click(form->engine);
+        f_open_click(form->logic());
         ASSERT_EQ(form->file_errors.size(), 1u) << c.name;
         EXPECT_EQ(form->file_errors[0],
                   "Impossible d'ouvrir le fichier « " + c.name + " » : " + c.reason + ".");

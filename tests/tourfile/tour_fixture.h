@@ -23,14 +23,15 @@
 #include "tourfile/tour_error.h"
 #include "tourfile/tour_file.h"
 #include "ui/file_messages.h"
+#include "wording/wording.h"
 
 // Errors in test failures, in the window's words.
 namespace pdc {
 inline std::ostream& operator<<(std::ostream& out, const FormatError& e) {
-    return out << format_reason(e);
+    return out << wording::format_reason(e, wording::french());
 }
 inline std::ostream& operator<<(std::ostream& out, const FileError& e) {
-    return out << file_error_message(e);
+    return out << file_error_box_text(e);
 }
 }  // namespace pdc
 

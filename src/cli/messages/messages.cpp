@@ -5,15 +5,16 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "cli/version.h"
 #include "search/thread_count.h"
-#include "tourfile/tour_file.h"
 #include "tourfile/utf8.h"
 
 namespace pdc::cli {
@@ -33,44 +34,19 @@ std::string installed_locale_dir() {
     return kLocaleDir;
 }
 
-// Texts that come from the user or from a file: keys are cut, values and
-// names shown whole; control characters are escaped in all of them.
-constexpr std::size_t kShownKeyBytes = 40;
-constexpr std::size_t kShownValueBytes = 200;
-
-std::string key_text(const std::string& key) {
-    return shown_text(key, kShownKeyBytes);
-}
-
-std::string number(std::uint64_t n) {
-    return std::to_string(n);
-}
-
-const char* type_message(BagType t) {
-    switch (t) {
-        case BagType::Int16:
-            return N_("16-bit integer");
-        case BagType::Date:
-            return N_("date");
-        case BagType::Double:
-            return N_("float");
-        case BagType::Text:
-            return N_("text");
+// The command's way of saying the shared phrases: through its catalogue, in
+// the language of LC_MESSAGES, English where it has no translation.
+class Catalogue final : public wording::Language {
+public:
+    std::string say(const wording::Phrase& phrase, unsigned long n) const override {
+        return phrase.english_plural ? trn(phrase.english, phrase.english_plural, n)
+                                     : tr(phrase.english);
     }
-    return N_("unknown type");
-}
+};
 }  // namespace
 
-namespace {
-std::string_view g_program_name = "parcours-cli";
-}  // namespace
-
-std::string_view program_name() {
-    return g_program_name;
-}
-
-void set_program_name(std::string_view name) {
-    g_program_name = name;
+void Diagnostics::say(std::string_view message) const {
+    err << program << ": " << message << '\n';
 }
 
 void bind_messages() {
@@ -88,182 +64,19 @@ std::string trn(const char* singular, const char* plural, unsigned long n) {
     return dngettext(kTextDomain, singular, plural, n);
 }
 
-std::string format(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    out.reserve(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        // "%N$s" with N from 1 to 9.
-        if (pattern[i] == '%' && i + 3 < pattern.size() && pattern[i + 1] >= '1' &&
-            pattern[i + 1] <= '9' && pattern[i + 2] == '$' && pattern[i + 3] == 's') {
-            const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
-            if (n < args.size()) {
-                out += *(args.begin() + n);
-                i += 3;
-                continue;
-            }
-        }
-        out += pattern[i];
-    }
-    return out;
-}
-
 std::string shown_name(const std::string& name, FileAction action) {
     if (name == kStdStream)
         return action == FileAction::Read ? tr("standard input") : tr("standard output");
     return format(tr("the file '%1$s'"), {escaped_text(name)});
 }
 
-std::string system_message(int error) {
-    switch (system_cause(error)) {
-        case SystemCause::Unknown:
-            return tr("the system gave no reason");
-        case SystemCause::NoSpace:
-            return tr("no space left on the disk");
-        case SystemCause::Denied:
-            return tr("permission denied");
-        case SystemCause::IsFolder:
-            return tr("it is a folder, not a file");
-        case SystemCause::NotFound:
-            return tr("no such file or folder");
-        case SystemCause::NotFolder:
-            return tr("a part of the path is not a folder");
-        case SystemCause::ReadOnly:
-            return tr("the medium is read-only");
-        case SystemCause::TooBig:
-            return tr("the file size limit is exceeded");
-        case SystemCause::NameTooLong:
-            return tr("the file name is too long");
-        case SystemCause::InputOutput:
-            return tr("input/output error on the medium");
-        case SystemCause::BrokenPipe:
-            return tr("nothing reads the other end of the pipe");
-        case SystemCause::NotOpen:
-            return tr("it is not open (closed file descriptor)");
-        case SystemCause::LinkLoop:
-            return tr("too many symbolic links in the path");
-        case SystemCause::TooManyFiles:
-            return tr("too many open files");
-        case SystemCause::NoMemory:
-            return tr("not enough memory");
-        case SystemCause::Busy:
-            return tr("the file is busy");
-        case SystemCause::Other:
-            break;
-    }
-    const std::string name = errno_name(error);
-    if (name.empty()) return format(tr("system error (code %1$s)"), {std::to_string(error)});
-    return format(tr("system error %1$s (code %2$s)"), {name, std::to_string(error)});
-}
-
-std::string format_message(const FormatError& e) {
-    const std::string value = number(e.value);
-    const std::string limit = number(e.limit);
-    const std::string entry = number(e.entry);
-    const std::string key = key_text(e.key);
-    switch (e.fault) {
-        case FormatFault::Empty:
-            return tr("the file is empty");
-        case FormatFault::NotTourFile:
-            return tr("not a tour file");
-        case FormatFault::HeaderTruncated:
-            return format(
-                trn("the file is truncated: its header is incomplete (%1$s byte of %2$s)",
-                    "the file is truncated: its header is incomplete (%1$s bytes of %2$s)",
-                    e.value),
-                {value, limit});
-        case FormatFault::UnknownVersion:
-            return format(tr("file format version %1$s is not supported (version %2$s expected)"),
-                          {value, limit});
-        case FormatFault::NotByteArray:
-            return tr("the content is not a one-dimensional array of bytes");
-        case FormatFault::ImageTooLong:
-            return format(tr("the length given (%1$s bytes) is over the limit of %2$s bytes"),
-                          {value, limit});
-        case FormatFault::ImageTruncated:
-            return format(
-                trn("the file is truncated: %1$s bytes of content announced, %2$s there",
-                    "the file is truncated: %1$s bytes of content announced, %2$s there", e.limit),
-                {value, limit});
-        case FormatFault::NotBag:
-            return tr("the content is not a property bag");
-        case FormatFault::BagHeaderTruncated:
-            return tr("the header of the property bag is truncated");
-        case FormatFault::UnknownBagVersion:
-            return format(tr("property bag version %1$s is not supported (version %2$s expected)"),
-                          {value, limit});
-        case FormatFault::TooManyEntries:
-            return format(
-                trn("%1$s entry announced, more than the %2$s bytes of the content can hold",
-                    "%1$s entries announced, more than the %2$s bytes of the content can hold",
-                    e.value),
-                {value, limit});
-        case FormatFault::EntryTruncated:
-            return format(tr("entry %1$s is truncated"), {entry});
-        case FormatFault::KeyNotUtf8:
-            return format(tr("entry %1$s: the key is not valid UTF-8"), {entry});
-        case FormatFault::TextNotUtf8:
-            return format(tr("entry %1$s: the text is not valid UTF-8"), {entry});
-        case FormatFault::UnknownType:
-            return format(tr("entry %1$s: unknown value type %2$s"), {entry, value});
-        case FormatFault::TrailingBytes:
-            return format(trn("%1$s byte too many after the last entry",
-                              "%1$s bytes too many after the last entry", e.value),
-                          {value});
-        case FormatFault::MissingSquares:
-            return format(trn("squares are missing: %1$s entry '%2$s' instead of 64",
-                              "squares are missing: %1$s entries '%2$s' instead of 64", e.value),
-                          {value, key});
-        case FormatFault::ExtraSquare:
-            return format(tr("the entry '%1$s' is one too many (more than 64 squares)"), {key});
-        case FormatFault::MissingEntry:
-            return format(tr("the entry '%1$s' is missing"), {key});
-        case FormatFault::WrongType:
-            if (e.entry)
-                return format(
-                    tr("the entry '%1$s' number %2$s is of type '%3$s' instead of '%4$s'"),
-                    {key, entry, tr(type_message(e.found)), tr(type_message(e.wanted))});
-            return format(tr("the entry '%1$s' is of type '%2$s' instead of '%3$s'"),
-                          {key, tr(type_message(e.found)), tr(type_message(e.wanted))});
-        case FormatFault::UnexpectedEntry:
-            return format(tr("unexpected entry '%1$s'"), {key});
-        case FormatFault::TimeNotFinite:
-            return format(tr("the time ('%1$s') is not a finite number"), {key});
-        case FormatFault::ForwardNotCount:
-            return format(tr("the forward attempts ('%1$s') are not a finite number 0 or more"),
-                          {key});
-        case FormatFault::BackNotCount:
-            return format(tr("the steps back ('%1$s') are not a finite number 0 or more"), {key});
-        case FormatFault::ObjectiveNotUtf8:
-            return format(tr("the objective ('%1$s') is not valid UTF-8 text"), {key});
-        case FormatFault::ObjectiveTooLong:
-            return format(
-                trn("the objective is too long for a tour file (%1$s byte, at most %2$s)",
-                    "the objective is too long for a tour file (%1$s bytes, at most %2$s)",
-                    e.value),
-                {value, limit});
-    }
-    return tr("the content of the file is wrong");
+const wording::Language& catalogue() {
+    static const Catalogue language;
+    return language;
 }
 
 std::string file_error_message(const FileError& e) {
-    std::string reason;
-    switch (e.fault) {
-        case FileFault::System:
-            reason = system_message(e.error);
-            break;
-        case FileFault::NotRegular:
-            reason = tr("it is not a regular file");
-            break;
-        case FileFault::Format:
-            reason = format_message(e.format);
-            break;
-    }
-    if (e.existing_kept) reason += tr("; the existing file was not changed");
+    const std::string reason = wording::file_error_reason(e, catalogue());
     const std::string file = shown_name(e.path, e.action);
     return e.action == FileAction::Read ? format(tr("cannot read %1$s: %2$s"), {file, reason})
                                         : format(tr("cannot write to %1$s: %2$s"), {file, reason});
@@ -303,27 +116,69 @@ const char* state_message(StateFault f) {
     return N_("no run leaves this state");
 }
 
-// The fields of a checkpoint, by the names its reader gives them.
-std::string field_name(const char* field) {
+// A state no run leaves, beyond what the search itself refuses.
+const char* run_message(RunFault f) {
+    switch (f) {
+        case RunFault::None:
+            break;
+        case RunFault::NotKnightMove:
+            return N_("the path goes to %1$s, which is not a knight's move from the square before");
+        case RunFault::Destination:
+            return N_("the square before %1$s on the path does not name it as its destination");
+        case RunFault::EndedOffTarget:
+            return N_("it is marked as ended, but its path does not reach the target");
+        case RunFault::EndedFirstSlot:
+            return N_("it is marked as ended, but the head of its path has tried moves already");
+        case RunFault::RunningAtTarget:
+            return N_("it is not marked as ended, but its path has reached the target");
+        case RunFault::HighestStep:
+            return N_("the highest step is below the head's, or past the target");
+        case RunFault::Counters:
+            return N_("the forward attempts and steps back do not agree with the path");
+        case RunFault::StartOutOfMoves:
+            return N_(
+                "its start square is marked as out of moves, which no run to a target of 0 "
+                "to 64 can be");
+    }
+    return N_("no run leaves this state");
+}
+
+std::string square_text(int n) {
+    if (n < 0 || n >= 64) return "?";
+    return std::string{static_cast<char>('a' + n % 8), static_cast<char>('1' + n / 8)};
+}
+
+// A number as it was stored, with no more digits than it needs ("-5", "nan").
+std::string real_text(double x) {
+    char buf[32];
+    const auto out = std::to_chars(std::begin(buf), std::end(buf), x);
+    return std::string(buf, out.ptr);
+}
+
+// A field of a checkpoint out of its range, by the name its reader gives it;
+// %1$s is the value.
+const char* field_message(std::string_view field) {
     static const struct {
         const char* field;
-        const char* words;
+        const char* message;
     } kFields[] = {
-        {"length", N_("the length of its content")},
-        {"flags", N_("its flags")},
-        {"free", N_("the free mark of a square")},
-        {"text length", N_("the length of the objective")},
-        {"start", N_("the start square")},
-        {"target", N_("the target")},
-        {"head", N_("the head of the path")},
-        {"first slot", N_("the next move of the head")},
-        {"highest step", N_("the highest step")},
-        {"limit", N_("the attempt limit")},
-        {"seconds", N_("the elapsed time")},
+        {"length", N_("the length of its content is out of range (%1$s)")},
+        {"flags", N_("its flags are out of range (%1$s)")},
+        {"text length", N_("the length of the objective is out of range (%1$s)")},
+        {"start", N_("the start square is out of range (%1$s)")},
+        {"target", N_("the target is out of range (%1$s)")},
+        {"head", N_("the head of the path is out of range (%1$s)")},
+        {"first slot", N_("the next move of the head is out of range (%1$s)")},
+        {"highest step", N_("the highest step is out of range (%1$s)")},
+        {"avance", N_("the count of forward attempts is past the most a run makes (%1$s, at most "
+                      "%2$s)")},
+        {"recule", N_("the count of steps back is past the most a run makes (%1$s, at most %2$s)")},
+        {"limit", N_("the attempt limit is past the highest one allowed (%1$s, at most %2$s)")},
+        {"seconds", N_("the elapsed time is not a finite number of seconds, 0 or more (%1$s)")},
     };
     for (const auto& f : kFields)
-        if (std::string_view(field) == f.field) return tr(f.words);
-    return shown_text(field, kShownKeyBytes);
+        if (field == f.field) return f.message;
+    return N_("a field is out of range (%1$s)");
 }
 }  // namespace
 
@@ -345,7 +200,19 @@ std::string checkpoint_message(const CheckpointError& e) {
         case Kind::Damaged:
             return tr("the checkpoint is damaged: its checksum does not match");
         case Kind::BadValue:
-            return format(tr("%1$s is out of range (%2$s)"), {field_name(e.field), number});
+            return format(tr(field_message(e.field)),
+                          {std::string_view(e.field) == "seconds" ? real_text(e.seconds) : number,
+                           std::to_string(kMaxCheckpointCount)});
+        case Kind::BadSquareField:
+            return format(tr("the field %1$s of the square %2$s is out of range (%3$s)"),
+                          {e.field, square_text(e.square), std::to_string(e.value)});
+        case Kind::LimitWithoutFlag:
+            return format(
+                tr("it holds an attempt limit (%1$s), but its flags say the run has none"),
+                {number});
+        case Kind::TargetNotObjective:
+            return format(tr("the target (%1$s) is not the one its objective gives (%2$s)"),
+                          {number, std::to_string(e.value)});
         case Kind::TrailingBytes:
             return format(trn("%1$s byte too many after the checksum",
                               "%1$s bytes too many after the checksum", e.number),
@@ -354,9 +221,12 @@ std::string checkpoint_message(const CheckpointError& e) {
             return tr("the objective is not valid UTF-8 text");
         case Kind::TextTooLong:
             return tr("the objective is too long for a checkpoint");
-        case Kind::InconsistentState:
-            return format(tr("no run leaves the state it holds: %1$s"),
-                          {tr(state_message(e.state))});
+        case Kind::InconsistentState: {
+            const std::string why = e.run != RunFault::None
+                                        ? format(tr(run_message(e.run)), {square_text(e.square)})
+                                        : tr(state_message(e.state));
+            return format(tr("no run leaves the state it holds: %1$s"), {why});
+        }
     }
     return tr("the content of the file is wrong");
 }
@@ -383,7 +253,6 @@ std::string signal_name(int signal) {
 }
 
 std::string stopped_message(int signal) {
-    // A Ctrl-C keeps the words it has always had.
     if (signal == SIGINT) return tr("interrupted: what the run had reached is shown");
     return format(tr("stopped by %1$s: what the run had reached is shown"), {signal_name(signal)});
 }
@@ -391,7 +260,6 @@ std::string stopped_message(int signal) {
 std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs) {
     const std::string run = std::to_string(done);
     const std::string total = std::to_string(runs);
-    // A Ctrl-C keeps the words it has always had.
     if (signal == SIGINT)
         return format(tr("interrupted in run %1$s of %2$s: the runs up to it are shown"),
                       {run, total});
@@ -399,7 +267,7 @@ std::string survey_stopped_message(int signal, std::size_t done, std::size_t run
                   {signal_name(signal), run, total});
 }
 
-std::string resume_hint_message(const std::string& checkpoint) {
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint) {
     // Single quotes keep every character but the quote itself, which is
     // closed, escaped and opened again.
     std::string quoted = "'";
@@ -410,7 +278,7 @@ std::string resume_hint_message(const std::string& checkpoint) {
             quoted += c;
     }
     quoted += '\'';
-    const std::string command = std::string(program_name()) + " --resume " + quoted;
+    const std::string command = std::string(program) + " --resume " + quoted;
     return format(tr("to go on with the run: %1$s"), {command});
 }
 

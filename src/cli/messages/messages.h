@@ -4,24 +4,29 @@
 // code are English; gettext (from the C library) turns them into the language
 // of LC_MESSAGES when a catalogue for it is installed, and leaves them English
 // otherwise. Every failure reaches here as a value (a FileError, a
-// UsageError) and is worded here only. JSON keys and values, file contents
-// and pictures never pass through here.
+// UsageError) and is worded here, the reasons of a tour file from the
+// phrases the window shares (wording/wording.h). JSON keys and values, file
+// contents and pictures never pass through here.
 
+#include <cstddef>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "checkpoint/checkpoint.h"
 #include "tourfile/tour_error.h"
-
-// Marks a text for the catalogue that is translated later, through tr().
-#define N_(text) text
+#include "wording/wording.h"
 
 namespace pdc::cli {
 
 // The file name that stands for standard input (--open) or output (--save,
 // --svg).
 inline constexpr const char* kStdStream = "-";
+
+// A value from the user or from a file is shown whole up to this much, its
+// control characters escaped; a key is cut at wording::kShownKeyBytes.
+inline constexpr std::size_t kShownValueBytes = 200;
 
 // The catalogue domain, also the base name of the installed .mo files.
 inline constexpr const char* kTextDomain = "parcours-cli";
@@ -31,11 +36,16 @@ inline constexpr const char* kTextDomain = "parcours-cli";
 // Does not touch the process's locale: main() does that.
 void bind_messages();
 
-// The name that begins each message on standard error ("parcours-cli: ..."),
-// and that --version shows: the command that reuses these options and
-// reports (parcours-mpi) sets its own once, before anything is said.
-std::string_view program_name();
-void set_program_name(std::string_view name);
+// Where the command says what went wrong or what it did instead: standard
+// error, one line a message, begun by the name of the program that speaks
+// ("parcours-cli: cannot read ..."), so that the user of a pipeline knows
+// which command it was. The one place that makes that prefix.
+struct Diagnostics {
+    std::string_view program;
+    std::ostream& err;
+
+    void say(std::string_view message) const;
+};
 
 // The translation of an English message, as UTF-8.
 std::string tr(const char* msgid);
@@ -43,19 +53,15 @@ std::string tr(const char* msgid);
 // (English: singular for 1, plural otherwise).
 std::string trn(const char* singular, const char* plural, unsigned long n);
 
-// A message with its numbered arguments ("%1$s" to "%9$s", as printf and
-// gettext know them) replaced by the given texts, so that a translation may
-// put them in another order; "%%" is a percent sign.
-std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);
+// The phrases of wording/wording.h said through the catalogue.
+const wording::Language& catalogue();
+
+using wording::format;
 
 // How a file is named in messages: "the file '…'" with the name made safe
 // for a terminal, or standard input or output for "-".
 std::string shown_name(const std::string& name, FileAction action);
 
-// The reason for an errno value.
-std::string system_message(int error);
-// What is wrong with the bytes of a tour file or with a record to save.
-std::string format_message(const FormatError& e);
 // "cannot read …: <reason>" or "cannot write to …: <reason>".
 std::string file_error_message(const FileError& e);
 // PARCOURS_THREADS holds text that is not a thread count.
@@ -71,14 +77,16 @@ std::string checkpoint_goes_on_message(const std::string& failure);
 
 // The name of a signal that stops a run ("SIGTERM").
 std::string signal_name(int signal);
-// A run stopped by that signal: what it reached is shown.
+// A run stopped by that signal: what it reached is shown. A Ctrl-C (SIGINT)
+// is told as an interruption, the word its user knows it by; any other
+// signal by its name.
 std::string stopped_message(int signal);
 // A survey stopped by that signal in run `done` of `runs`.
 std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs);
 // How to go on with a run stopped by a signal, from its checkpoint file:
-// the command to type, with the file name quoted for a shell and made safe
-// for a terminal.
-std::string resume_hint_message(const std::string& checkpoint);
+// the program's command to type, with the file name quoted for a shell and
+// made safe for a terminal.
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint);
 // A signal that came after the run had ended, while its results were
 // being written: they were written whole.
 std::string late_signal_message(int signal);

@@ -29,18 +29,9 @@ std::optional<UsageError> checkpoint_options_fault(const Options& o) {
         // What may change when a run goes on; the run itself (start, target,
         // options) and where it is kept come from the checkpoint.
         static const char* const kAllowed[] = {
-            "--resume",
-            "--threads",
-            "--json",
-            "--save",
-            "--svg",
-            "--gradient",
-            "--quiet",
-            "--max-attempts",
-            "--checkpoint-every",
-            "--help",
-            "-h",
-            "--version",
+            "--resume", "--threads",  "--rank-timeout", "--json",         "--save",
+            "--svg",    "--gradient", "--quiet",        "--max-attempts", "--checkpoint-every",
+            "--help",   "-h",         "--version",
         };
         for (const std::string& given : o.given) {
             bool allowed = false;

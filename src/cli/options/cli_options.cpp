@@ -193,7 +193,7 @@ std::optional<UsageError> survey_clash(const Options& o, const std::string& seve
 }
 }  // namespace
 
-Result<Options, UsageError> parse(const std::vector<std::string>& args) {
+Result<Options, UsageError> parse(const std::vector<std::string>& args, Program program) {
     Options o;
     auto bad = [](UsageFault fault, std::string option = {}, std::string value = {},
                   std::string other = {}) {
@@ -218,8 +218,10 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
                 arg = arg.substr(0, eq);
             }
         }
+        const bool mpi_option = arg == "--rank-timeout";
+        if (mpi_option && program != Program::Mpi) return bad(UsageFault::UnknownArgument, args[i]);
         o.given.push_back(arg);
-        if (!takes_value(arg)) {
+        if (!mpi_option && !takes_value(arg)) {
             if (inline_value) return bad(UsageFault::TakesNoValue, arg);
             if (arg == "--json")
                 o.json = true;
@@ -271,6 +273,11 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args) {
             if (!n || *n < 1 || *n > thread_count::kMaxThreads)
                 return bad(UsageFault::BadThreads, arg, value);
             o.threads = static_cast<unsigned>(*n);
+        } else if (mpi_option) {
+            const auto n = parse_count(value);
+            if (!n || *n < 1 || *n > kMaxRankTimeout)
+                return bad(UsageFault::BadRankTimeout, arg, value);
+            o.rank_timeout = *n;
         } else if (is_checkpoint_option(arg)) {
             if (auto fault = take_checkpoint_option(o, arg, value)) return fail(std::move(*fault));
         } else {

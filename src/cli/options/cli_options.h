@@ -6,12 +6,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/messages/messages.h"
 #include "form/result.h"
 
 namespace pdc::cli {
+
+// The programs that read these options: parcours-cli, and parcours-mpi,
+// which knows a few more for the ranks of its job.
+enum class Program : std::uint8_t { Cli, Mpi };
+
+// The program's name, which begins each of its messages on standard error
+// and which its --version and --help show.
+constexpr std::string_view program_name(Program program) {
+    return program == Program::Mpi ? "parcours-mpi" : "parcours-cli";
+}
 
 struct Options {
     // The run of a call that makes one: the first of each list below.
@@ -43,6 +54,9 @@ struct Options {
     std::optional<std::string> checkpoint;
     std::optional<std::int64_t> checkpoint_every;
     std::optional<std::string> resume;
+    // parcours-mpi: how long a rank may go unheard before the job counts it
+    // lost (--rank-timeout), in seconds.
+    std::optional<std::int64_t> rank_timeout;
     // Every option given, in order, by its name.
     std::vector<std::string> given;
 };
@@ -51,6 +65,10 @@ struct Options {
 // and the longest period it takes, in seconds.
 inline constexpr std::int64_t kDefaultCheckpointEvery = 60;
 inline constexpr std::int64_t kMaxCheckpointEvery = 31'536'000;  // a year
+// How long a rank of parcours-mpi may go unheard when --rank-timeout is not
+// given, and the longest it may be given, in seconds.
+inline constexpr std::int64_t kDefaultRankTimeout = 30;
+inline constexpr std::int64_t kMaxRankTimeout = 86'400;  // a day
 
 // What is wrong with a command line; usage_message (cli/options/usage.h) words it.
 enum class UsageFault : std::uint8_t {
@@ -79,6 +97,7 @@ enum class UsageFault : std::uint8_t {
     ResumeWith,          // option: one the checkpoint decides, given with --resume
     SameOutputFile,      // option, other, value (the file): two outputs write one file
     OutputOverInput,     // option (the output), other (the input), value (the file)
+    BadRankTimeout,      // option, value
 };
 
 struct UsageError {
@@ -90,8 +109,10 @@ struct UsageError {
     bool operator==(const UsageError&) const = default;
 };
 
-// The options, or what is wrong with them (the first fault found).
-Result<Options, UsageError> parse(const std::vector<std::string>& args);
+// The options of the given program, or what is wrong with them (the first
+// fault found).
+Result<Options, UsageError> parse(const std::vector<std::string>& args,
+                                  Program program = Program::Cli);
 
 // "a1".."h8" in either case, or a number 0..63.
 std::optional<int> parse_square(const std::string& text);

@@ -9,10 +9,6 @@
 namespace pdc::cli {
 
 namespace {
-constexpr std::size_t kShownValueBytes = 200;
-}  // namespace
-
-namespace {
 std::string survey_usage() {
     std::string text =
         tr("A survey makes several runs in one call, one after the other, each the run\n"
@@ -38,23 +34,43 @@ std::string survey_usage() {
            "                      the table to standard error\n");
     return text;
 }
+
+// What parcours-mpi adds to the options of parcours-cli.
+std::string mpi_usage() {
+    std::string text =
+        tr("Started by mpirun, parcours-mpi shares a long run over the ranks of the MPI\n"
+           "job, each with all its processors unless --threads is given; it reports as\n"
+           "parcours-cli does, and their checkpoints are the same. It takes one more\n"
+           "option:\n");
+    text += '\n';
+    text += format(tr("  --rank-timeout SECONDS\n"
+                      "                      a rank not heard from for SECONDS (a whole number\n"
+                      "                      from 1 to %1$s, default %2$s) is counted lost:\n"
+                      "                      the job ends, its checkpoint written when\n"
+                      "                      --checkpoint or --resume keeps one\n"),
+                   {std::to_string(kMaxRankTimeout), std::to_string(kDefaultRankTimeout)});
+    return text;
+}
 }  // namespace
 
-std::string usage() {
+std::string usage(Program program) {
     // One message per paragraph, so that a translation keeps the layout.
+    // The lines of the synopsis line up under a name of 12 characters, as
+    // both programs' names are.
     std::string text =
-        tr("Usage: parcours-cli [--start SQUARE] [--target TEXT] [--detection on|off]\n"
-           "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
-           "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
-           "                    [--checkpoint FILE [--checkpoint-every SECONDS]]\n"
-           "       parcours-cli --resume FILE [--max-attempts N] [--threads N]\n"
-           "                    [--checkpoint-every SECONDS] [--save FILE]\n"
-           "                    [--svg FILE [--gradient]] [--json] [--quiet]\n"
-           "       parcours-cli [--start all|SQUARE,...] [--target TEXT,...]\n"
-           "                    [--detection on|off|both] [--ordering on|off|both]\n"
-           "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
-           "                    [--heatmap FILE] [--quiet]\n"
-           "       parcours-cli --open FILE [--svg FILE [--gradient]] [--json]\n");
+        format(tr("Usage: %1$s [--start SQUARE] [--target TEXT] [--detection on|off]\n"
+                  "                    [--ordering on|off] [--max-attempts N] [--threads N]\n"
+                  "                    [--save FILE] [--svg FILE [--gradient]] [--json] [--quiet]\n"
+                  "                    [--checkpoint FILE [--checkpoint-every SECONDS]]\n"
+                  "       %1$s --resume FILE [--max-attempts N] [--threads N]\n"
+                  "                    [--checkpoint-every SECONDS] [--save FILE]\n"
+                  "                    [--svg FILE [--gradient]] [--json] [--quiet]\n"
+                  "       %1$s [--start all|SQUARE,...] [--target TEXT,...]\n"
+                  "                    [--detection on|off|both] [--ordering on|off|both]\n"
+                  "                    [--max-attempts N] [--threads N] [--json | --csv]\n"
+                  "                    [--heatmap FILE] [--quiet]\n"
+                  "       %1$s --open FILE [--svg FILE [--gradient]] [--json]\n"),
+               {program_name(program)});
     text += '\n';
     text +=
         tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
@@ -123,14 +139,17 @@ std::string usage() {
            "checkpointed and saved as asked. Signals that come together count as one; one\n"
            "given a second or more after the first ends the command at once.\n");
     text += '\n';
-    text +=
-        tr("parcours-mpi, started by mpirun, takes the same options and shares a long run\n"
-           "over the ranks of the MPI job, each with all its processors unless --threads\n"
-           "is given; it reports as parcours-cli does, and their checkpoints are the same.\n");
+    text += program == Program::Mpi ? mpi_usage()
+                                    : tr("parcours-mpi, started by mpirun, takes the same options "
+                                         "and shares a long run\n"
+                                         "over the ranks of the MPI job, each with all its "
+                                         "processors unless --threads\n"
+                                         "is given; it reports as parcours-cli does, and their "
+                                         "checkpoints are the same.\n");
     return text;
 }
 
-std::string usage_message(const UsageError& e) {
+std::string usage_message(const UsageError& e, Program program) {
     const std::string option = escaped_text(e.option);
     const std::string value = shown_text(e.value, kShownValueBytes);
     auto bad = [&](const char* expected) {
@@ -230,12 +249,16 @@ std::string usage_message(const UsageError& e) {
             what = format(tr("%1$s and %2$s would both write %3$s"),
                           {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
             break;
+        case UsageFault::BadRankTimeout:
+            what = format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
+                          {option, value, std::to_string(kMaxRankTimeout)});
+            break;
         case UsageFault::OutputOverInput:
             what = format(tr("%1$s would overwrite %3$s, which %2$s reads"),
                           {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
             break;
     }
-    return what + format(tr("; see '%1$s --help'"), {program_name()});
+    return what + format(tr("; see '%1$s --help'"), {program_name(program)});
 }
 
 }  // namespace pdc::cli

@@ -12,12 +12,12 @@ namespace pdc::cli {
 
 std::ostream& Session::report_stream() const {
     const bool taken = o_.save == kStdStream || o_.svg == kStdStream || o_.heatmap == kStdStream;
-    return taken ? err_ : out_;
+    return taken ? said_.err : out_;
 }
 
 void Session::check(const Result<void, FileError>& r) {
     if (r) return;
-    err_ << program_name() << ": " << file_error_message(r.error()) << '\n';
+    said_.say(file_error_message(r.error()));
     failed_ = true;
 }
 
@@ -42,7 +42,7 @@ void Session::write_picture(const HeadlessForm& form, const std::vector<int>& pa
 
 int Session::status(int when_done) {
     if (!stdout_told_) check(check_stream(out_));
-    if (&report_stream() == &err_ && !err_.flush()) failed_ = true;
+    if (&report_stream() == &said_.err && !said_.err.flush()) failed_ = true;
     return failed_ ? kExitFile : when_done;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/messages/messages.h"
 #include "cli/options/cli_options.h"
 #include "form/result.h"
 #include "tourfile/tour_error.h"
@@ -19,7 +20,8 @@ namespace pdc::cli {
 
 class Session {
 public:
-    Session(const Options& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {}
+    Session(const Options& o, std::ostream& out, const Diagnostics& said)
+        : o_(o), out_(out), said_(said) {}
 
     // Where the report goes: standard output, unless a file goes there.
     std::ostream& report_stream() const;
@@ -39,7 +41,7 @@ public:
 private:
     const Options& o_;
     std::ostream& out_;
-    std::ostream& err_;
+    const Diagnostics& said_;
     bool failed_ = false;
     bool stdout_told_ = false;  // a failure on standard output was reported
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "cli/options/cli_options.h"
+
 namespace pdc {
 class SharedSearch;
 }
@@ -25,6 +27,9 @@ inline constexpr int kExitTerminated = 143;   // SIGTERM
 
 // What main() knows of the process the command runs in.
 struct Console {
+    // The program that runs: the options it knows, its --help, and the name
+    // its messages begin with.
+    Program program = Program::Cli;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;

@@ -80,6 +80,11 @@ int StopSignals::signal() const {
     return g_signal.load();
 }
 
+int end_on_signal(const Diagnostics& said, int signal, std::string_view message) {
+    said.say(message);
+    return exit_status_of(signal);
+}
+
 void ignore_write_signals() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

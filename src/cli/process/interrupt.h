@@ -20,6 +20,9 @@
 
 #include <array>
 #include <atomic>
+#include <string_view>
+
+#include "cli/messages/messages.h"
 
 namespace pdc::cli {
 
@@ -51,11 +54,15 @@ constexpr int exit_status_of(int signal) {
     return 128 + signal;
 }
 
+// A call that a signal ended: says so, last, after the report and whatever
+// failed, and gives the signal's exit status, which the call ends with.
+int end_on_signal(const Diagnostics& said, int signal, std::string_view message);
+
 // A failed write no longer ends the process: past the file size limit
 // (SIGXFSZ) it fails with EFBIG, to a pipe that nobody reads (SIGPIPE) with
 // EPIPE, so that a save can remove its temporary file, the outputs that do
 // not go through the pipe are written whole, and the failure is told with
-// its cause. For the whole process: main() calls it once.
+// its cause. For the whole process: StartUp calls it once.
 void ignore_write_signals();
 
 }  // namespace pdc::cli

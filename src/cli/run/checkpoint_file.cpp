@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/run/checkpoint_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <utility>
 
 #include "cli/messages/messages.h"
@@ -13,10 +16,18 @@ Result<Checkpoint, CheckpointReadError> read_checkpoint(const std::string& name)
     if (!bytes) return fail(CheckpointReadError{std::move(bytes).error(), std::nullopt});
     auto read = decode_checkpoint(*bytes);
     if (!read) {
+        CheckpointError content = read.error();
+        // The reader stops at the most a checkpoint can hold: the bytes past
+        // the checksum are counted to the end of the file.
+        struct stat st {};
+        if (content.kind == CheckpointError::Kind::TrailingBytes &&
+            bytes->size() == kMaxCheckpointBytes && ::stat(name.c_str(), &st) == 0 &&
+            static_cast<std::uint64_t>(st.st_size) > bytes->size())
+            content.number += static_cast<std::uint64_t>(st.st_size) - bytes->size();
         FileError file;
         file.action = FileAction::Read;
         file.path = name;
-        return fail(CheckpointReadError{std::move(file), read.error()});
+        return fail(CheckpointReadError{std::move(file), content});
     }
     return std::move(read).value();
 }

@@ -37,55 +37,50 @@ struct Pieces {
     bool checkpoint_failed = false;  // the last checkpoint could not be written
 };
 
-// Runs the search on the form, set up, to its end, from its start or from a
-// checkpoint, kept in its checkpoint: each piece of the run ends with a
-// checkpoint, and the run goes on after one it was stopped for.
-Pieces run_in_pieces(const Options& o, const Checkpoint* from, RunForm& runner, const Watch& watch,
-                     std::ostream& err) {
+// Runs the search asked by request on the form to its end, from its start or
+// from a checkpoint, kept in its checkpoint: each piece of the run ends with
+// a checkpoint, and the run goes on after one it was stopped for.
+Pieces run_in_pieces(const Options& o, const RunRequest& request, const Checkpoint* from,
+                     RunForm& runner, const Watch& watch, const Diagnostics& said) {
     HeadlessForm& form = runner.form();
-    FormLogic& m = form.engine;
     const double started = runner.now();
     const double before = from ? from->seconds : 0;
     CheckpointKeeper keeper(
         *o.checkpoint, static_cast<double>(o.checkpoint_every.value_or(kDefaultCheckpointEvery)),
         started);
     bool paused = false;  // the piece was stopped for its checkpoint
-    m.keep_going = [&](std::uint64_t) {
+    const RunObservers observers = runner.observers(watch, [&](std::uint64_t) {
         paused = keeper.due(runner.now());
         return !paused;
-    };
-    runner.attach(watch);
+    });
     if (from)
-        go_on_from(form, *from);
+        go_on_from(form, *from, request.attempt_limit, observers);
     else
-        m.command1_click();
+        form.logic().run(request, observers);
     Pieces pieces;
     for (;;) {
         pieces.seconds = before + (runner.now() - started);
-        const bool goes_on = paused && m.last_run().stopped_by_sink && !watch.interrupted();
+        const bool goes_on =
+            paused && form.logic().last_run().stopped_by_sink && !watch.interrupted();
         paused = false;
-        const Checkpoint c = checkpoint_now(form, o, pieces.seconds);
+        const Checkpoint c = checkpoint_now(form, request, pieces.seconds);
         const auto written = keeper.write(c, runner.now());
         pieces.given_up = !written && goes_on && keeper.tries() == 1;
         if (!written && keeper.new_failure()) {
             if (watch.line) watch.line->clear();
             const std::string told = file_error_message(written.error());
-            err << program_name() << ": "
-                << (pieces.given_up ? checkpoint_given_up_message(told)
-                    : goes_on       ? checkpoint_goes_on_message(told)
-                                    : told)
-                << '\n';
+            said.say(pieces.given_up ? checkpoint_given_up_message(told)
+                     : goes_on       ? checkpoint_goes_on_message(told)
+                                     : told);
         }
         if (pieces.given_up || !goes_on || watch.interrupted()) break;
-        go_on_from(form, c);
+        go_on_from(form, c, request.attempt_limit, observers);
     }
     pieces.checkpoint_failed = keeper.failing();
-    runner.detach();
-    m.keep_going = nullptr;
     return pieces;
 }
 
-int search_and_report(const Options& given, std::ostream& out, std::ostream& err,
+int search_and_report(const Options& given, std::ostream& out, const Diagnostics& said,
                       const Console& console, const StopSignals* signals) {
     // A resumed run takes its options from its checkpoint.
     std::optional<Checkpoint> from;
@@ -93,7 +88,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (given.resume) {
         auto read = read_checkpoint(*given.resume);
         if (!read) {
-            err << program_name() << ": " << checkpoint_read_message(read.error()) << '\n';
+            said.say(checkpoint_read_message(read.error()));
             return kExitFile;
         }
         from = std::move(read).value();
@@ -102,25 +97,28 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     const Checkpoint* resumed = from ? &*from : nullptr;
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
-    const RunPlan plan{o.start, o.target, o.detection, o.ordering, o.max_attempts};
-    const RunWatch live(console, o.quiet, err, signals, runner, from ? from->avance : 0,
+    RunRequest request;
+    request.start = o.start;
+    request.target = o.target;
+    request.detection = o.detection;
+    request.ordering = o.ordering;
+    request.attempt_limit = attempt_limit_of(o, resumed);
+    const RunWatch live(console, o.quiet, said.err, signals, runner, from ? from->avance : 0,
                         from ? from->seconds : 0);
     const Watch& watch = live.watch();
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
-        runner.set_up(plan);
-        form.engine.attempt_limit = attempt_limit_of(o, resumed);
-        const Pieces pieces = run_in_pieces(o, resumed, runner, watch, err);
+        const Pieces pieces = run_in_pieces(o, request, resumed, runner, watch, said);
         live.clear_line();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
-        rep = runner.report(plan, pieces.seconds, watch);
+        rep = runner.report(request, pieces.seconds, watch);
     } else {
-        rep = runner.run(plan, watch);
+        rep = runner.run(request, watch);
         live.clear_line();
     }
-    Session session(o, out, err);
+    Session session(o, out, said);
     if (checkpoint_failed) session.failed();
     if (o.json)
         write_run_json(session.report_stream(), rep);
@@ -129,7 +127,7 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     if (o.save) {
         // The bytes "Enregistrer sous" writes after the same run.
         const auto file = encode_tour_file(
-            tour_record_of(form.engine.state().cases, form.engine.state().run_stats));
+            tour_record_of(form.logic().state().cases, form.logic().state().run_stats));
         if (file)
             session.write(o.save, std::string(file->begin(), file->end()));
         else
@@ -137,32 +135,33 @@ int search_and_report(const Options& given, std::ostream& out, std::ostream& err
     }
     // The live display leaves the squares uncoloured; the gradient is the
     // replay's, as "Progression" shows it.
-    if (o.gradient) form.engine.progress_click();
+    if (o.gradient) form.logic().replay_last_run();
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
-    // Told last, after the report and whatever failed; it decides the status.
-    err << program_name() << ": " << stopped_message(rep.signal) << '\n';
-    // The checkpoint holds where the run was stopped: the way on is the last word.
-    if (o.checkpoint && !checkpoint_failed)
-        err << program_name() << ": " << resume_hint_message(*o.checkpoint) << '\n';
-    return exit_status_of(rep.signal);
+    if (o.checkpoint && !checkpoint_failed) {
+        // The checkpoint holds where the run was stopped: the way on is the
+        // last word.
+        said.say(stopped_message(rep.signal));
+        return end_on_signal(said, rep.signal, resume_hint_message(said.program, *o.checkpoint));
+    }
+    return end_on_signal(said, rep.signal, stopped_message(rep.signal));
 }
 
-int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+int open_tour(const Options& o, std::istream& in, std::ostream& out, const Diagnostics& said) {
     const auto read = read_tour_input(*o.open, in);
     if (!read) {
-        err << program_name() << ": " << file_error_message(read.error()) << '\n';
+        said.say(file_error_message(read.error()));
         return kExitFile;
     }
     // Replayed as "Ouvrir" replays it, to show the board as the window does.
     HeadlessForm form;
     form.degrade = o.gradient ? 1 : 0;
     // A replay searches nothing: no helper thread is started for it.
-    form.engine.set_search_threads(1);
-    form.engine.form_load();
-    form.engine.reset_click();
-    replay_record(form.engine, *read);
+    form.logic().set_search_threads(1);
+    form.logic().form_load();
+    form.logic().reset();
+    replay_record(form.logic(), *read);
 
     const TourRecord& t = *read;
     TourReport rep;
@@ -177,7 +176,7 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
     rep.objectif = t.stats.objectif;
     rep.target = objective_number(t.stats.objectif);
 
-    Session session(o, out, err);
+    Session session(o, out, said);
     if (o.json)
         write_tour_json(session.report_stream(), rep);
     else
@@ -190,21 +189,22 @@ int open_tour(const Options& o, std::istream& in, std::ostream& out, std::ostrea
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, const Console& console) {
-    const auto parsed = parse(args);
-    const auto refuse = [&err](const UsageError& e) {
-        err << program_name() << ": " << usage_message(e) << '\n';
+    const Diagnostics said{program_name(console.program), err};
+    const auto parsed = parse(args, console.program);
+    const auto refuse = [&](const UsageError& e) {
+        said.say(usage_message(e, console.program));
         return kExitUsage;
     };
     if (!parsed) return refuse(parsed.error());
     const Options& o = *parsed;
     if (o.help || o.version) {
         if (o.help)
-            out << usage();
+            out << usage(console.program);
         else
-            out << program_name() << ' ' << kVersion << '\n';
+            out << program_name(console.program) << ' ' << kVersion << '\n';
         const auto written = check_stream(out);
         if (written) return kExitOk;
-        err << program_name() << ": " << file_error_message(written.error()) << '\n';
+        said.say(file_error_message(written.error()));
         return kExitFile;
     }
     if (const auto fault = same_file_fault(o)) return refuse(*fault);
@@ -216,22 +216,21 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (console.catch_signals) signals.emplace();
     int status = 0;
     if (o.open) {
-        status = open_tour(o, in, out, err);
+        status = open_tour(o, in, out, said);
     } else {
         // The thread count the window would take from the variable: one that
         // is not a count is ignored there, and said here.
         if (const char* threads = std::getenv("PARCOURS_THREADS");
             threads && !o.threads && !thread_count::threads_from_env(threads))
-            err << program_name() << ": " << threads_variable_message(threads) << '\n';
+            said.say(threads_variable_message(threads));
         const StopSignals* stop = signals ? &*signals : nullptr;
-        status = is_survey(o) ? run_survey(o, out, err, console, stop)
-                              : search_and_report(o, out, err, console, stop);
+        status = is_survey(o) ? run_survey(o, out, said, console, stop)
+                              : search_and_report(o, out, said, console, stop);
     }
     // A signal that came once the run had ended still decides the status.
     const int late = signals ? signals->signal() : 0;
     if (late == 0 || status == exit_status_of(late)) return status;
-    err << program_name() << ": " << late_signal_message(late) << '\n';
-    return exit_status_of(late);
+    return end_on_signal(said, late, late_signal_message(late));
 }
 
 int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/run/resume.h"
 
-#include "form/colour.h"
-
 namespace pdc::cli {
 
 namespace {
@@ -24,19 +22,22 @@ std::optional<std::uint64_t> attempt_limit_of(const Options& o, const Checkpoint
     return from ? from->max_attempts : std::nullopt;
 }
 
-Checkpoint checkpoint_now(const HeadlessForm& form, const Options& o, double seconds) {
-    const FormLogic& m = form.engine;
-    return checkpoint_of(m.last_run(), o.detection, o.ordering, o.start, form.text(TextBox::Target),
-                         m.attempt_limit, seconds);
+Checkpoint checkpoint_now(const HeadlessForm& form, const RunRequest& request, double seconds) {
+    return checkpoint_of(form.logic().last_run(), request.detection, request.ordering,
+                         request.start, form.text(TextBox::Target), request.attempt_limit, seconds);
 }
 
-void go_on_from(HeadlessForm& form, const Checkpoint& c) {
+void go_on_from(HeadlessForm& form, const Checkpoint& c, std::optional<std::uint64_t> attempt_limit,
+                const RunObservers& observers) {
     const Module1 board = board_of(c);
-    // The reset of "Begin simulation": the tables of the ordering box, which
-    // holds the checkpoint's ordering, and the squares emptied.
-    form.engine.reset_click();
-    form.setForeColor(c.start, kRed);
-    form.engine.resume_run(board.cases, input_of(c), c.objectif, c.seconds / kSecondsPerDay);
+    RunRequest request;
+    request.start = c.start;
+    request.target = c.objectif;
+    request.detection = c.detection;
+    request.ordering = c.ordering;
+    request.attempt_limit = attempt_limit;
+    form.logic().resume_run(request, board.cases, input_of(c), c.seconds / kSecondsPerDay,
+                            observers);
 }
 
 }  // namespace pdc::cli

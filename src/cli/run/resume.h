@@ -23,13 +23,15 @@ Options resumed_options(const Options& given, const Checkpoint& c);
 // checkpoint it goes on from kept.
 std::optional<std::uint64_t> attempt_limit_of(const Options& o, const Checkpoint* from);
 
-// The checkpoint of where the form's last piece of a run stopped, with the
-// time of all the pieces so far.
-Checkpoint checkpoint_now(const HeadlessForm& form, const Options& o, double seconds);
+// The checkpoint of where the form's last piece of the run asked by request
+// stopped, with the time of all the pieces so far.
+Checkpoint checkpoint_now(const HeadlessForm& form, const RunRequest& request, double seconds);
 
-// Goes on with the run on the form, set up with c's options, from c, as the
-// run made at once would have gone on: the reset of a run, the start marked
-// as a run marks it, the time so far, then the search and the end of the run.
-void go_on_from(HeadlessForm& form, const Checkpoint& c);
+// Goes on with the run on the form from c, with c's options and the attempt
+// limit given, as the run made at once would have gone on: the reset of a
+// run, the start marked as a run marks it, the time so far, then the search
+// and the end of the run, followed by observers.
+void go_on_from(HeadlessForm& form, const Checkpoint& c, std::optional<std::uint64_t> attempt_limit,
+                const RunObservers& observers);
 
 }  // namespace pdc::cli

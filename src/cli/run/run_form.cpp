@@ -4,8 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <utility>
 
-#include "cli/options/cli_options.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
 
@@ -19,7 +19,7 @@ double clock_seconds() {
 RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient)
     : clock_(console.clock ? console.clock : clock_seconds) {
     form_.degrade = gradient ? 1 : 0;
-    FormLogic& m = form_.engine;
+    FormLogic& m = form_.logic();
     // Chosen before the load, so that the threads are started once.
     if (console.shared_search)
         m.set_shared_search(console.shared_search(threads.value_or(0)));
@@ -28,47 +28,34 @@ RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool g
     m.form_load();
 }
 
-void RunForm::set_up(const RunPlan& plan) {
-    form_.setCheckValue(CheckBox::EarlyDetection, plan.detection ? 1 : 0);
-    form_.setCheckValue(CheckBox::Ordering, plan.ordering ? 1 : 0);
-    FormLogic& m = form_.engine;
-    m.attempt_limit = attempt_limit_given(plan.max_attempts);
-    form_.setText(TextBox::Target, plan.target);
-    m.label1_click(static_cast<std::int16_t>(plan.start));
-}
-
-void RunForm::attach(const Watch& watch) {
-    FormLogic& m = form_.engine;
+RunObservers RunForm::observers(const Watch& watch,
+                                std::function<bool(std::uint64_t avance)> keep_going) const {
+    RunObservers o;
+    o.interrupt = watch.interrupt;
     if (watch.line)
-        m.on_tick = [this, line = watch.line](std::uint64_t avance) {
-            line->tick(avance, form_.engine.state().max_index, now());
+        o.on_tick = [this, line = watch.line](std::uint64_t avance) {
+            line->tick(avance, form_.logic().state().max_index, now());
         };
-    m.interrupt = watch.interrupt;
+    o.keep_going = std::move(keep_going);
+    return o;
 }
 
-void RunForm::detach() {
-    form_.engine.interrupt = nullptr;
-    form_.engine.on_tick = nullptr;
-}
-
-Report RunForm::run(const RunPlan& plan, const Watch& watch) {
-    set_up(plan);
-    attach(watch);
+Report RunForm::run(const RunRequest& request, const Watch& watch) {
+    const RunObservers o = observers(watch);
     const double started = now();
-    form_.engine.command1_click();
+    form_.logic().run(request, o);
     const double seconds = now() - started;
-    detach();
-    return report(plan, seconds, watch);
+    return report(request, seconds, watch);
 }
 
-Report RunForm::report(const RunPlan& plan, double seconds, const Watch& watch) const {
-    const FormLogic& m = form_.engine;
+Report RunForm::report(const RunRequest& request, double seconds, const Watch& watch) const {
+    const FormLogic& m = form_.logic();
     const RunResult& r = m.last_run();
     Report rep;
-    rep.start = plan.start;
+    rep.start = request.start;
     rep.target = r.target;
-    rep.detection = plan.detection;
-    rep.ordering = plan.ordering;
+    rep.detection = request.detection;
+    rep.ordering = request.ordering;
     rep.avance = r.avance;
     rep.recule = r.recule;
     // "indice max" shows the highest step the run reported; a run that

@@ -2,15 +2,13 @@
 #pragma once
 // RunForm: the headless form that makes every run of one call, one after the
 // other. Its helper threads are started once, when it loads; each run is then
-// set up as a single call sets it up (options, limit, target, start square,
-// "Begin simulation"), so that a run of a survey gives exactly what the call
-// for that run alone gives.
+// asked of its logic as a single call asks for it, so that a run of a survey
+// gives exactly what the call for that run alone gives.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "cli/outputs/report.h"
 #include "cli/process/console.h"
@@ -19,15 +17,6 @@
 #include "ui/headless_form.h"
 
 namespace pdc::cli {
-
-// What one run is made of.
-struct RunPlan {
-    int start = 0;
-    std::string target = "55";
-    bool detection = true;
-    bool ordering = true;
-    std::optional<std::int64_t> max_attempts;
-};
 
 // How a run is watched while it goes.
 struct Watch {
@@ -52,19 +41,17 @@ public:
     RunForm& operator=(const RunForm&) = delete;
 
     // Makes the run on the form and tells what it gave.
-    Report run(const RunPlan& plan, const Watch& watch);
+    Report run(const RunRequest& request, const Watch& watch);
 
     // The same in its steps, for a run made in pieces (cli/run/resume.h): the
-    // form set up for the run; the watch in place for its pieces, and
-    // taken away; what the run the form has ended gave, with the time of
-    // all its pieces.
-    void set_up(const RunPlan& plan);
-    void attach(const Watch& watch);
-    void detach();
-    Report report(const RunPlan& plan, double seconds, const Watch& watch) const;
+    // observers of each piece, watch's and keep_going; what the run the form
+    // has ended gave, with the time of all its pieces.
+    RunObservers observers(const Watch& watch,
+                           std::function<bool(std::uint64_t avance)> keep_going = {}) const;
+    Report report(const RunRequest& request, double seconds, const Watch& watch) const;
 
     HeadlessForm& form() { return form_; }
-    unsigned threads() const { return form_.engine.search_threads(); }
+    unsigned threads() const { return form_.logic().search_threads(); }
     // The console's steady clock, in seconds.
     double now() const { return clock_(); }
 

@@ -42,9 +42,15 @@ std::vector<SurveyRun> survey_runs(const Options& o) {
         for (std::size_t t = 0; t < o.targets.size(); ++t) {
             std::size_t board = rows[t] * sets;
             for (const bool detection : o.detections)
-                for (const bool ordering : o.orderings)
-                    runs.push_back(
-                        {{start, o.targets[t], detection, ordering, o.max_attempts}, board++});
+                for (const bool ordering : o.orderings) {
+                    RunRequest request;
+                    request.start = start;
+                    request.target = o.targets[t];
+                    request.detection = detection;
+                    request.ordering = ordering;
+                    request.attempt_limit = attempt_limit_given(o.max_attempts);
+                    runs.push_back({request, board++});
+                }
         }
     return runs;
 }
@@ -149,7 +155,8 @@ public:
         if (sq.run) return;
         sq = {true, r.avance, r.recule, r.indice_max, r.days, r.stopped, stop_cause(r)};
         const std::string read = std::to_string(r.target);
-        if (run.plan.target == b.target && read != b.target) b.target += " (read as " + read + ')';
+        if (run.request.target == b.target && read != b.target)
+            b.target += " (read as " + read + ')';
     }
     const HeatMap& map() const { return map_; }
 
@@ -159,14 +166,14 @@ private:
 
 }  // namespace
 
-int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console,
+int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, const Console& console,
                const StopSignals* signals) {
     const std::vector<SurveyRun> runs = survey_runs(o);
     RunForm runner(o.threads, console, false);
-    const RunWatch live(console, o.quiet, err, signals, runner);
+    const RunWatch live(console, o.quiet, said.err, signals, runner);
     const Watch& watch = live.watch();
 
-    Session session(o, out, err);
+    Session session(o, out, said);
     std::ostream& report = session.report_stream();
     Writer writer(o, runs.size(), report);
     HeatMapBuilder heat(o);
@@ -176,7 +183,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     int signal = 0;  // the signal that stopped the run under way
     for (const SurveyRun& run : runs) {
         if (watch.line) watch.line->next_run(done, runs.size(), runner.now());
-        const Report r = runner.run(run.plan, watch);
+        const Report r = runner.run(run.request, watch);
         ++done;
         // The line is erased before a report goes to the same terminal.
         live.clear_line();
@@ -196,9 +203,7 @@ int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Con
     // A signal that came during a run too short to tick stops the survey
     // after it: the first one that came.
     if (signal == 0) signal = signals && signals->signal() != 0 ? signals->signal() : SIGINT;
-    // Told last, after the report and whatever failed; it decides the status.
-    err << program_name() << ": " << survey_stopped_message(signal, done, runs.size()) << '\n';
-    return exit_status_of(signal);
+    return end_on_signal(said, signal, survey_stopped_message(signal, done, runs.size()));
 }
 
 }  // namespace pdc::cli

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/messages/messages.h"
 #include "cli/options/cli_options.h"
 #include "cli/process/console.h"
 #include "cli/process/interrupt.h"
@@ -19,7 +20,7 @@
 namespace pdc::cli {
 
 struct SurveyRun {
-    RunPlan plan;
+    RunRequest request;
     std::size_t board = 0;  // the board of the heat map: its target and option set
 };
 
@@ -32,7 +33,8 @@ bool is_survey(const Options& o);
 
 // Makes the runs and writes them; the exit status, as for a single run.
 // signals: what stops the run under way, when the command catches them.
-int run_survey(const Options& o, std::ostream& out, std::ostream& err, const Console& console,
+// Its messages are said through said.
+int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, const Console& console,
                const StopSignals* signals);
 
 }  // namespace pdc::cli
