@@ -13,6 +13,7 @@
 #include "search/progress.h"
 #include "search/search_tour.h"
 #include "search/shared_run.h"
+#include "search/sharing_driver.h"
 
 namespace pdc::mpi {
 
@@ -165,8 +166,8 @@ plain::Stop MpiSearch::run(plain::Walk& w, Progress& progress, int target,
                            std::uint64_t max_attempts, const SearchSharing& sharing, bool detect,
                            const plain::NumberedRows* numbered) {
     return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
-        return run_as<decltype(d)::value>(w, progress, target, max_attempts, sharing, rows,
-                                          numbered != nullptr);
+        return run_as<decltype(d)::value>(w, progress, target, max_attempts, sharing, numbered,
+                                          rows);
     });
 }
 
@@ -207,132 +208,145 @@ void MpiSearch::end_run() {
     }
 }
 
-template <bool Detect, class Rows>
-plain::Stop MpiSearch::run_as(plain::Walk& w, Progress& progress, int target,
-                              std::uint64_t max_attempts, const SearchSharing& sharing,
-                              const Rows& rows, bool numbered) {
-    const int split = split_depth_for(
-        w, target, Detect ? sharing.mpi_detect_split_depth : sharing.mpi_split_depth);
-    if (split >= target || w.avance >= max_attempts)
-        return subtree::walk_on<Detect>(w, rows, progress, max_attempts);
-    plain::Stop stop = plain::Stop::Limit;
-    if (!walk_alone_first<Detect>(w, rows, progress, max_attempts, sharing.alone_for, split, stop))
-        return stop;
+// Rank 0's side of the driver: the subtrees handed on in order to the
+// ranks with room for them, and their results taken in. A subtree worked
+// past the attempt limit is worked again, told to pause at the limit, and
+// the later ones are cancelled. The run is open on every rank for as long
+// as the crew lives: nothing of it is left anywhere after.
+class MpiSearch::RankCrew {
+public:
+    explicit RankCrew(MpiSearch& search) : search_(search) {}
+    ~RankCrew() {
+        // A rank that cannot be told the run is over would work on for ever:
+        // the job cannot go on.
+        try {
+            end();
+        } catch (...) {
+            MPI_Abort(MPI_COMM_WORLD, 1);
+        }
+    }
+    RankCrew(const RankCrew&) = delete;
+    RankCrew& operator=(const RankCrew&) = delete;
 
+    SubtreeJob& job_slot(std::uint64_t seq) { return search_.slot(seq).job; }
+    const SubtreeJob& job(std::uint64_t seq) { return search_.slot(seq).job; }
+    void handed_out(std::uint64_t seq) {
+        Slot& s = search_.slot(seq);
+        s.seq = seq;
+        s.pause_at = subtree::kNever;
+        s.done = false;
+    }
+    // Handed on in order, to the rank with the most room.
+    bool hand_on(std::uint64_t, std::uint64_t produced) {
+        const std::uint64_t from = dispatched_;
+        std::vector<unsigned>& outstanding = search_.outstanding_;
+        while (dispatched_ < produced) {
+            const auto most_room = std::min_element(outstanding.begin(), outstanding.end());
+            if (*most_room >= kRoomPerRank) break;
+            const auto rank = static_cast<int>(most_room - outstanding.begin());
+            const Slot& s = search_.slot(dispatched_);
+            const JobMessage job{search_.run_, s.seq, s.pause_at, s.job};
+            if (rank == 0)
+                search_.local_->push(job);
+            else
+                search_.cluster_.send(job, rank, kJob);
+            ++*most_room;
+            ++dispatched_;
+        }
+        return dispatched_ != from;
+    }
+    bool collect(std::uint64_t produced) {
+        bool came = false;
+        Cluster::Waiting w;
+        while (search_.cluster_.poll(w)) {
+            if (w.tag != kResult)
+                throw std::runtime_error("parcours-mpi: an unexpected message on rank 0");
+            search_.cluster_.receive(*search_.incoming_, w.from, kResult);
+            --search_.outstanding_[static_cast<std::size_t>(w.from)];
+            search_.deliver(*search_.incoming_, produced);
+            came = true;
+        }
+        search_.local_->take_results(local_results_);
+        for (const ResultMessage& r : local_results_) {
+            --search_.outstanding_[0];
+            search_.deliver(r, produced);
+            came = true;
+        }
+        return came;
+    }
+    const SubtreeResult* result(std::uint64_t seq) {
+        const Slot& s = search_.slot(seq);
+        return s.done ? &s.result : nullptr;
+    }
+    // A rank is told where to pause only when a subtree is worked again.
+    void pause_at(std::uint64_t, std::uint64_t) {}
+    bool work_again(std::uint64_t seq, std::uint64_t attempts) {
+        const CancelMessage cancel{search_.run_, seq + 1};
+        for (int r = 1; r < search_.cluster_.size(); ++r) search_.cluster_.send(cancel, r, kCancel);
+        search_.local_->cancel_from(seq + 1);
+        Slot& s = search_.slot(seq);
+        s.pause_at = attempts;
+        s.done = false;
+        dispatched_ = seq;
+        return true;
+    }
+    void taken(std::uint64_t, std::uint64_t) {}
+    void between(bool busy, std::uint64_t, std::uint64_t) {
+        if (!busy) std::this_thread::sleep_for(kIdle);
+    }
+    void end() {
+        if (open_) {
+            open_ = false;
+            search_.end_run();
+        }
+    }
+    // The slot of the last subtree taken back.
+    const PausedPath& paused(std::uint64_t merged) {
+        return search_.slot(merged > 0 ? merged - 1 : 0).paused;
+    }
+
+private:
+    MpiSearch& search_;
+    std::uint64_t dispatched_ = 0;
+    std::vector<ResultMessage> local_results_;
+    bool open_ = true;
+};
+
+void MpiSearch::begin_run(int target, const SearchSharing& sharing, bool detect,
+                          const plain::NumberedRows* numbered) {
     ++run_;
     auto params = std::make_unique<RunParams>();
     params->run = run_;
     params->target = target;
-    params->detect = Detect ? 1 : 0;
-    params->numbered = numbered ? 1 : 0;
+    params->detect = detect ? 1 : 0;
+    params->numbered = numbered != nullptr ? 1 : 0;
     params->split_depth = sharing.split_depth;
     params->detect_split_depth = sharing.detect_split_depth;
     // A subtree handed to a rank is long, most of the time: its threads join
     // in at once.
     params->alone_for = kJobAloneFor;
-    if constexpr (Rows::kNumbered) params->rows = rows;
+    if (numbered != nullptr) params->rows = *numbered;
     for (int r = 1; r < cluster_.size(); ++r) cluster_.send(*params, r, kBegin);
     local_->begin(*params);
     std::fill(outstanding_.begin(), outstanding_.end(), 0u);
-    // However this run ends (a report may throw), every rank is out of it
-    // before it returns.
-    struct EndOnEveryRank {
-        MpiSearch* search;
-        void now() {
-            if (search != nullptr) std::exchange(search, nullptr)->end_run();
-        }
-        ~EndOnEveryRank() {
-            // A rank that cannot be told the run is over would work on for
-            // ever: the job cannot go on.
-            try {
-                now();
-            } catch (...) {
-                MPI_Abort(MPI_COMM_WORLD, 1);
-            }
-        }
-    } end{this};
+}
 
+template <bool Detect, class Rows>
+plain::Stop MpiSearch::run_as(plain::Walk& w, Progress& progress, int target,
+                              std::uint64_t max_attempts, const SearchSharing& sharing,
+                              const plain::NumberedRows* numbered, const Rows& rows) {
+    const int split = split_depth_for(
+        w, target, Detect ? sharing.mpi_detect_split_depth : sharing.mpi_split_depth);
+    plain::Stop stop = plain::Stop::Limit;
+    if (!start_sharing<Detect>(w, rows, progress, target, max_attempts, sharing.alone_for, split,
+                               stop))
+        return stop;
+    begin_run(target, sharing, Detect, numbered);
+    RankCrew crew(*this);
     SharedRun<Detect, Rows> shared(rows, w, progress, split, max_attempts, snapshots_, *live_,
                                    *rebuilt_);
-    using Next = typename SharedRun<Detect, Rows>::Next;
-    std::uint64_t produced = 0;
-    std::uint64_t dispatched = 0;
-    std::uint64_t last_needed = subtree::kNever;  // none after it once the limit falls in it
-    std::vector<ResultMessage> local_results;
-
-    while (!shared.ended()) {
-        bool busy = false;
-        while (produced - shared.merged() < window_ && produced <= last_needed) {
-            Slot& s = slot(produced);
-            if (!shared.hand_out(s.job)) break;
-            s.seq = produced;
-            s.pause_at = subtree::kNever;
-            s.done = false;
-            ++produced;
-            busy = true;
-        }
-        // Handed on in order, to the rank with the most room.
-        while (dispatched < produced) {
-            const auto most_room = std::min_element(outstanding_.begin(), outstanding_.end());
-            if (*most_room >= kRoomPerRank) break;
-            const auto rank = static_cast<int>(most_room - outstanding_.begin());
-            const Slot& s = slot(dispatched);
-            const JobMessage job{run_, s.seq, s.pause_at, s.job};
-            if (rank == 0)
-                local_->push(job);
-            else
-                cluster_.send(job, rank, kJob);
-            ++*most_room;
-            ++dispatched;
-            busy = true;
-        }
-        Cluster::Waiting came;
-        while (cluster_.poll(came)) {
-            if (came.tag != kResult)
-                throw std::runtime_error("parcours-mpi: an unexpected message on rank 0");
-            cluster_.receive(*incoming_, came.from, kResult);
-            --outstanding_[static_cast<std::size_t>(came.from)];
-            deliver(*incoming_, produced);
-            busy = true;
-        }
-        local_->take_results(local_results);
-        for (const ResultMessage& r : local_results) {
-            --outstanding_[0];
-            deliver(r, produced);
-            busy = true;
-        }
-
-        while (shared.merged() < produced) {
-            Slot& s = slot(shared.merged());
-            const Next next = shared.take_next(s.job, s.done ? &s.result : nullptr);
-            if (next == Next::PassedLimit) {
-                // The limit falls in this subtree: the later ones are needed
-                // no more, and this one is worked again, told to pause there.
-                const std::uint64_t seq = shared.merged();
-                const CancelMessage cancel{run_, seq + 1};
-                for (int r = 1; r < cluster_.size(); ++r) cluster_.send(cancel, r, kCancel);
-                local_->cancel_from(seq + 1);
-                s.pause_at = shared.budget(s.job);
-                s.done = false;
-                last_needed = seq;
-                produced = seq + 1;
-                dispatched = seq;
-                busy = true;
-                break;
-            }
-            if (next != Next::Taken) break;
-            busy = true;
-        }
-        if (shared.ended() || shared.all_taken(produced)) break;
-        if (progress.stop_pending()) {
-            shared.end_alone();
-            break;
-        }
-        if (!busy) std::this_thread::sleep_for(kIdle);
-    }
-
-    end.now();
-    return shared.finish(slot(shared.merged() > 0 ? shared.merged() - 1 : 0).paused);
+    return SharingDriver<Detect, Rows, RankCrew>(shared, progress, crew, window_, subtree::kNever)
+        .drive();
 }
 
 }  // namespace pdc::mpi

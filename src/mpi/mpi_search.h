@@ -44,10 +44,15 @@ public:
 private:
     struct Slot;
     class LocalWorker;
+    class RankCrew;
 
     template <bool Detect, class Rows>
     plain::Stop run_as(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
-                       const SearchSharing& sharing, const Rows& rows, bool numbered);
+                       const SearchSharing& sharing, const plain::NumberedRows* numbered,
+                       const Rows& rows);
+    // Starts a run on every rank.
+    void begin_run(int target, const SearchSharing& sharing, bool detect,
+                   const plain::NumberedRows* numbered);
     Slot& slot(std::uint64_t seq);
     // Takes a result in: into its slot, if the run still waits for it.
     void deliver(const ResultMessage& r, std::uint64_t produced);

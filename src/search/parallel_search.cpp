@@ -12,6 +12,7 @@
 #include "search/progress.h"
 #include "search/search_tour.h"
 #include "search/shared_run.h"
+#include "search/sharing_driver.h"
 
 namespace pdc {
 
@@ -53,9 +54,7 @@ struct alignas(64) SearchPool::Slot {
     SubtreeResult result;
 };
 
-// Slots are taken from the heap unbuilt, so that the threads that use them
-// can build them: a window's pages are then taken on many threads at once,
-// not all on the one that is to hand its subtrees out.
+// Frees slots built or not.
 struct SearchPool::SlotsFree {
     void operator()(Slot* slots) const {
         // Built or not, a slot needs no undoing.
@@ -100,6 +99,9 @@ struct SearchPool::Level {
     const std::size_t window;
     // Made when the level is first shared out, not with the pool: most runs
     // end alone, and the window's megabytes would cost them their pages.
+    // Taken from the heap unbuilt and built by the threads that use them
+    // (BuildSlots), so that the pages are taken on many threads at once, not
+    // all on the one that hands the subtrees out.
     std::unique_ptr<Slot[], SlotsFree> slots;
     SkeletonSnapshots snapshots;
     std::unique_ptr<SkeletonState> live;
@@ -142,7 +144,7 @@ class SearchPool::LevelSink final : public SearchSink {
 public:
     LevelSink(const Level& level, std::uint64_t seq) : level_(level), seq_(seq) {}
     void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return !stop_pending(); }
+    bool tick(std::uint64_t, std::uint64_t) override { return !stop_pending(); }
     bool stop_pending() const override {
         return seq_ >= level_.cancel_from.v.load(std::memory_order_relaxed);
     }
@@ -167,6 +169,114 @@ public:
 private:
     Level& level_;
     const unsigned shares_;
+};
+
+// The pool's side of the driver of level k: the helpers told of the
+// subtrees handed out, and the driver's own turns between two rounds, a
+// stretch at a time, at a subtree of its level or a deeper one (with nothing
+// to work, it waits for the one it takes next). The level is open for as
+// long as the crew lives: no thread is at work on its subtrees after.
+template <bool Detect, class Rows>
+class SearchPool::LevelCrew {
+public:
+    LevelCrew(SearchPool& pool, int k, const Rows& rows)
+        : pool_(pool),
+          k_(k),
+          level_(pool.level_at(k)),
+          rows_(rows),
+          own_scratch_(k == 0 ? pool.scratch_[pool.helpers()].w : level_.own_scratch->w) {
+        // Read by the other threads only through a subtree claimed, after the
+        // release of the count of subtrees handed out.
+        if (!level_.slots) BuildSlots(level_, 1).help(0);  // all on this thread
+        level_.produced.v.store(0, std::memory_order_relaxed);
+        level_.next_claim.v.store(0, std::memory_order_relaxed);
+        level_.merged.v.store(0, std::memory_order_relaxed);
+        level_.cancel_from.v.store(kNobody, std::memory_order_relaxed);
+        level_.active.store(true, std::memory_order_release);
+    }
+    ~LevelCrew() { end(); }
+    LevelCrew(const LevelCrew&) = delete;
+    LevelCrew& operator=(const LevelCrew&) = delete;
+
+    SubtreeJob& job_slot(std::uint64_t seq) { return level_.slot(seq).job; }
+    const SubtreeJob& job(std::uint64_t seq) { return level_.slot(seq).job; }
+    void handed_out(std::uint64_t seq) {
+        Slot& s = level_.slot(seq);
+        s.done.store(0, std::memory_order_relaxed);
+        s.pause_at.store(subtree::kNever, std::memory_order_relaxed);
+        level_.produced.v.store(seq + 1, std::memory_order_release);
+    }
+    bool hand_on(std::uint64_t from, std::uint64_t produced) {
+        if (produced != from) pool_.wake_helpers();
+        return false;
+    }
+    bool collect(std::uint64_t) { return false; }
+    const SubtreeResult* result(std::uint64_t seq) {
+        const Slot& s = level_.slot(seq);
+        return s.done.load(std::memory_order_acquire) != 0 ? &s.result : nullptr;
+    }
+    void pause_at(std::uint64_t seq, std::uint64_t attempts) {
+        level_.slot(seq).pause_at.store(attempts, std::memory_order_relaxed);
+    }
+    bool work_again(std::uint64_t, std::uint64_t) { return false; }
+    void taken(std::uint64_t merged, std::uint64_t attempts) {
+        level_.merged.v.store(merged, std::memory_order_release);
+        if (k_ != 0) return;
+        const std::uint64_t now = pool_.share_again_threshold(attempts);
+        if (now != pool_.share_again_now_.load(std::memory_order_relaxed))
+            pool_.share_again_now_.store(now, std::memory_order_relaxed);
+    }
+    void between(bool, std::uint64_t next, std::uint64_t produced) {
+        if (!own_) {
+            int from = 0;
+            std::uint64_t seq = 0;
+            if (pool_.enter_any(k_, from, seq)) own_.emplace(pool_, from, seq, rows_, own_scratch_);
+        }
+        if (own_) {
+            if (pool_.turn<Detect>(own_->k, own_->seq, own_->work, own_scratch_, rows_,
+                                   kOwnStretch) != Turn::Going)
+                own_.reset();
+        } else if (next < produced) {
+            pool_.wait_for(k_, next);
+        }
+    }
+    void end() {
+        own_.reset();
+        if (!level_.active.load(std::memory_order_relaxed)) return;
+        level_.cancel_from.v.store(0, std::memory_order_relaxed);
+        level_.active.store(false, std::memory_order_seq_cst);
+        pool_.wake_helpers();
+        for (unsigned n = level_.working.v.load(std::memory_order_seq_cst); n != 0;
+             n = level_.working.v.load(std::memory_order_seq_cst))
+            level_.working.v.wait(n, std::memory_order_seq_cst);
+    }
+    const PausedPath& paused(std::uint64_t) const { return *level_.paused; }
+
+private:
+    // The driver's own subtree, of level k, counted among that level's
+    // workers for as long as it is held.
+    struct Own {
+        Own(SearchPool& p, int level, std::uint64_t s, const Rows& rows, plain::Walk& w)
+            : pool(p),
+              k(level),
+              seq(s),
+              work(p.level_at(k).slot(seq).job, rows, p.target_, w,
+                   p.level_at(k).slot(seq).result) {}
+        ~Own() { pool.leave(k); }
+        Own(const Own&) = delete;
+        Own& operator=(const Own&) = delete;
+        SearchPool& pool;
+        const int k;
+        const std::uint64_t seq;
+        subtree::Work<Detect, Rows> work;
+    };
+
+    SearchPool& pool_;
+    const int k_;
+    Level& level_;
+    const Rows& rows_;
+    plain::Walk& own_scratch_;
+    std::optional<Own> own_;
 };
 
 SearchPool::SearchPool(unsigned helpers, StartThread start)
@@ -196,7 +306,7 @@ void SearchPool::help(unsigned id) {
 }
 
 bool SearchPool::claim(int k, std::uint64_t& seq) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
+    Level& level = level_at(k);
     if (!level.active.load(std::memory_order_acquire)) return false;
     seq = level.next_claim.v.load(std::memory_order_relaxed);
     do {
@@ -207,32 +317,34 @@ bool SearchPool::claim(int k, std::uint64_t& seq) {
     return true;
 }
 
-bool SearchPool::claim_any(int& k, std::uint64_t& seq, int to) {
-    // The deepest level first: its subtrees hold up every level above.
-    for (k = kLevels - 1; k >= to; --k)
+bool SearchPool::enter_any(int to, int& k, std::uint64_t& seq) {
+    // The deepest level first: its subtrees hold up every level above. A
+    // thread counts itself in before it claims, so that a level's end that
+    // has seen no one at work on it finds no one claiming either.
+    for (k = kLevels - 1; k >= to; --k) {
+        level_at(k).working.v.fetch_add(1, std::memory_order_seq_cst);
         if (claim(k, seq)) return true;
+        leave(k);
+    }
     return false;
+}
+
+void SearchPool::leave(int k) {
+    Level& level = level_at(k);
+    if (level.working.v.fetch_sub(1, std::memory_order_seq_cst) == 1) level.working.v.notify_all();
 }
 
 bool SearchPool::work_once(plain::Walk& scratch) {
     int k = 0;
     std::uint64_t seq = 0;
-    // A helper counts itself in before it claims, so that a level's end
-    // that has seen no one at work on it finds no one claiming either.
-    for (k = kLevels - 1; k >= 0; --k) {
-        Level& level = *levels_[static_cast<std::size_t>(k)];
-        level.working.v.fetch_add(1, std::memory_order_seq_cst);
-        const bool claimed = claim(k, seq);
-        if (claimed) work(k, seq, scratch);
-        if (level.working.v.fetch_sub(1, std::memory_order_seq_cst) == 1)
-            level.working.v.notify_all();
-        if (claimed) return true;
-    }
-    return false;
+    if (!enter_any(0, k, seq)) return false;
+    work(k, seq, scratch);
+    leave(k);
+    return true;
 }
 
 void SearchPool::done(int k, std::uint64_t seq) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
+    Level& level = level_at(k);
     Slot& s = level.slot(seq);
     // Sequentially consistent, as is the driver's look at it after it says
     // which subtree it waits for: one of the two sees the other.
@@ -244,7 +356,7 @@ void SearchPool::done(int k, std::uint64_t seq) {
 }
 
 void SearchPool::wait_for(int k, std::uint64_t seq) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
+    Level& level = level_at(k);
     Slot& s = level.slot(seq);
     std::unique_lock lock(level.wait_mutex);
     level.waiting_on.v.store(seq, std::memory_order_seq_cst);
@@ -254,11 +366,33 @@ void SearchPool::wait_for(int k, std::uint64_t seq) {
 }
 
 void SearchPool::work(int k, std::uint64_t seq, plain::Walk& scratch) {
-    const bool worked =
-        plain::with_walk_kind(detect_, numbered_, [&](auto detect, const auto& rows) {
-            return work_as<decltype(detect)::value>(k, seq, scratch, rows);
-        });
-    if (worked) done(k, seq);
+    plain::with_walk_kind(detect_, numbered_, [&](auto detect, const auto& rows) {
+        constexpr bool kDetect = decltype(detect)::value;
+        Slot& s = level_at(k).slot(seq);
+        subtree::Work<kDetect, std::decay_t<decltype(rows)>> work(s.job, rows, target_, scratch,
+                                                                  s.result);
+        while (turn<kDetect>(k, seq, work, scratch, rows, subtree::kChunk) == Turn::Going) {
+        }
+    });
+}
+
+template <bool Detect, class Rows>
+SearchPool::Turn SearchPool::turn(int k, std::uint64_t seq, subtree::Work<Detect, Rows>& work,
+                                  plain::Walk& scratch, const Rows& rows, std::uint64_t stretch) {
+    Level& level = level_at(k);
+    const Slot& s = level.slot(seq);
+    const SlotControl control(level, seq, s);
+    if (work.step(control, stretch)) {
+        if (s.result.end == SubtreeResult::End::Paused) work.keep_path(s.job.depth, *level.paused);
+    } else {
+        if (control.cancelled()) return Turn::Cancelled;  // past the subtree that ended the run
+        if (!worth_sharing_again(k, seq, scratch.avance)) return Turn::Going;
+        // Long, and the subtree its level waits for: shared out again, one
+        // level down, driven from here.
+        if (!share_again<Detect>(k, seq, scratch, work.max_depth(), rows)) return Turn::Cancelled;
+    }
+    done(k, seq);
+    return Turn::Worked;
 }
 
 std::uint64_t SearchPool::share_again_threshold(std::uint64_t attempts) const {
@@ -272,31 +406,15 @@ bool SearchPool::worth_sharing_again(int k, std::uint64_t seq, std::uint64_t att
     if (k + 1 >= kLevels || attempts < share_again_now_.load(std::memory_order_relaxed))
         return false;
     // Only the subtree the level waits for: the others may never be needed.
-    if (seq != levels_[static_cast<std::size_t>(k)]->merged.v.load(std::memory_order_acquire))
-        return false;
+    if (seq != level_at(k).merged.v.load(std::memory_order_acquire)) return false;
     bool free = false;
-    return levels_[static_cast<std::size_t>(k) + 1]->taken.compare_exchange_strong(free, true);
-}
-
-template <bool Detect, class Rows>
-bool SearchPool::work_as(int k, std::uint64_t seq, plain::Walk& scratch, const Rows& rows) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
-    Slot& s = level.slot(seq);
-    subtree::Work<Detect, Rows> work(s.job, rows, target_, scratch, s.result);
-    const SlotControl control(level, seq, s);
-    while (!work.step(control)) {
-        if (control.cancelled()) return false;  // past the subtree that ended the run
-        if (worth_sharing_again(k, seq, scratch.avance))
-            return share_again<Detect>(k, seq, scratch, work.max_depth(), rows);
-    }
-    if (s.result.end == SubtreeResult::End::Paused) work.keep_path(s.job.depth, *level.paused);
-    return true;
+    return level_at(k + 1).taken.compare_exchange_strong(free, true);
 }
 
 template <bool Detect, class Rows>
 bool SearchPool::share_again(int k, std::uint64_t seq, plain::Walk& w, int max_depth,
                              const Rows& rows) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
+    Level& level = level_at(k);
     Slot& s = level.slot(seq);
     // Its attempts counted within the subtree, up to the pause it was told,
     // if any; only the steps deeper than it has been are news.
@@ -305,8 +423,13 @@ bool SearchPool::share_again(int k, std::uint64_t seq, plain::Walk& w, int max_d
     const std::uint64_t limit = pause == subtree::kNever ? kNoAttemptLimit : pause;
     Progress progress(sink, target_, w.avance, limit, max_depth);
     progress.keep_first_reach(s.result.first_reach);
-    const plain::Stop stop = run_level<Detect>(k + 1, w, progress, limit, rows);
-    levels_[static_cast<std::size_t>(k) + 1]->taken.store(false, std::memory_order_release);
+    // Split deeper than the level above, and walked alone first as a run
+    // is, until no root handed out can be a new highest step.
+    const int split = split_depth_for(w, target_, level.split + split_step_);
+    plain::Stop stop = plain::Stop::Limit;
+    if (start_sharing<Detect>(w, rows, progress, target_, limit, 1, split, stop))
+        stop = run_level<Detect>(k + 1, split, w, progress, limit, rows);
+    level_at(k + 1).taken.store(false, std::memory_order_release);
     if (stop == plain::Stop::Limit && progress.stop_asked()) return false;
     const SubtreeResult::End end = stop == plain::Stop::Target      ? SubtreeResult::End::Reached
                                    : stop == plain::Stop::Exhausted ? SubtreeResult::End::Failed
@@ -317,22 +440,8 @@ bool SearchPool::share_again(int k, std::uint64_t seq, plain::Walk& w, int max_d
     return true;
 }
 
-plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
-                            std::uint64_t max_attempts, const SearchSharing& sharing, bool detect,
-                            const plain::NumberedRows* numbered) {
-    const int split =
-        split_depth_for(w, target, detect ? sharing.detect_split_depth : sharing.split_depth);
-    if (split >= target || w.avance >= max_attempts)
-        return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
-            return subtree::walk_on<decltype(d)::value>(w, rows, progress, max_attempts);
-        });
-    plain::Stop stop = plain::Stop::Limit;
-    const bool shared = plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
-        return walk_alone_first<decltype(d)::value>(w, rows, progress, max_attempts,
-                                                    sharing.alone_for, split, stop);
-    });
-    if (!shared) return stop;
-
+void SearchPool::set_up(int target, std::uint64_t attempts, const SearchSharing& sharing,
+                        bool detect, const plain::NumberedRows* numbered) {
     target_ = target;
     detect_ = detect;
     numbered_ = numbered;
@@ -343,14 +452,32 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
                        std::max<std::uint64_t>(sharing.detect_share_again_first, subtree::kChunk))
             : share_again_after_;
     share_again_shift_ = std::clamp(sharing.share_again_shift, 0, 63);
-    share_again_now_.store(share_again_threshold(w.avance), std::memory_order_relaxed);
+    share_again_now_.store(share_again_threshold(attempts), std::memory_order_relaxed);
     split_step_ = std::max(sharing.split_again_step, 1);
     batch_ = kBatchPerThread * (std::size_t{helpers()} + 1);
-    levels_[0]->split = split;
+}
+
+plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
+                            std::uint64_t max_attempts, const SearchSharing& sharing, bool detect,
+                            const plain::NumberedRows* numbered) {
+    return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
+        return run_as<decltype(d)::value>(w, progress, target, max_attempts, sharing, numbered,
+                                          rows);
+    });
+}
+
+template <bool Detect, class Rows>
+plain::Stop SearchPool::run_as(plain::Walk& w, Progress& progress, int target,
+                               std::uint64_t max_attempts, const SearchSharing& sharing,
+                               const plain::NumberedRows* numbered, const Rows& rows) {
+    const int split =
+        split_depth_for(w, target, Detect ? sharing.detect_split_depth : sharing.split_depth);
+    plain::Stop stop = plain::Stop::Limit;
+    if (!start_sharing<Detect>(w, rows, progress, target, max_attempts, sharing.alone_for, split,
+                               stop))
+        return stop;
+    set_up(target, w.avance, sharing, Detect, numbered);
     if (!levels_[0]->slots) {
-        // Made by the first run shared out, so that a run that ends alone
-        // does not pay their pages; built by every thread, so that this one
-        // does not pay them all.
         BuildSlots build(*levels_[0], workers());
         threads_.begin(build);
         build.help(helpers());
@@ -368,160 +495,20 @@ plain::Stop SearchPool::run(plain::Walk& w, Progress& progress, int target,
             pool->threads_.wait_until_out();
         }
     } release{this};
-    return plain::with_walk_kind(detect, numbered, [&](auto d, const auto& rows) {
-        return run_level<decltype(d)::value>(0, w, progress, max_attempts, rows);
-    });
+    return run_level<Detect>(0, split, w, progress, max_attempts, rows);
 }
 
 template <bool Detect, class Rows>
-plain::Stop SearchPool::run_level(int k, plain::Walk& w, Progress& progress,
+plain::Stop SearchPool::run_level(int k, int split, plain::Walk& w, Progress& progress,
                                   std::uint64_t max_attempts, const Rows& rows) {
-    Level& level = *levels_[static_cast<std::size_t>(k)];
-    if (k > 0) {
-        // One level down, split deeper than the level above; walked alone
-        // first as a run is, until no root handed out can be a new highest
-        // step.
-        const int split = split_depth_for(
-            w, target_, levels_[static_cast<std::size_t>(k) - 1]->split + split_step_);
-        if (split >= target_ || w.avance >= max_attempts)
-            return subtree::walk_on<Detect>(w, rows, progress, max_attempts);
-        plain::Stop stop = plain::Stop::Limit;
-        if (!walk_alone_first<Detect>(w, rows, progress, max_attempts, 1, split, stop)) return stop;
-        level.split = split;
-    }
-    // Read by the other threads only through a subtree claimed, after the
-    // release of the count of subtrees handed out.
-    if (!level.slots) BuildSlots(level, 1).help(0);  // all on this thread
-    level.produced.v.store(0, std::memory_order_relaxed);
-    level.next_claim.v.store(0, std::memory_order_relaxed);
-    level.merged.v.store(0, std::memory_order_relaxed);
-    level.cancel_from.v.store(kNobody, std::memory_order_relaxed);
-    level.active.store(true, std::memory_order_release);
-    // However the level ends, no thread is at work on its subtrees after.
-    struct EndLevel {
-        Level& level;
-        SearchPool& pool;
-        void now() {
-            if (!level.active.load(std::memory_order_relaxed)) return;
-            level.cancel_from.v.store(0, std::memory_order_relaxed);
-            level.active.store(false, std::memory_order_seq_cst);
-            pool.wake_helpers();
-            for (unsigned n = level.working.v.load(std::memory_order_seq_cst); n != 0;
-                 n = level.working.v.load(std::memory_order_seq_cst))
-                level.working.v.wait(n, std::memory_order_seq_cst);
-        }
-        ~EndLevel() { now(); }
-    } end_level{level, *this};
-
-    SharedRun<Detect, Rows> run(rows, w, progress, level.split, max_attempts, level.snapshots,
+    Level& level = level_at(k);
+    level.split = split;
+    LevelCrew<Detect, Rows> crew(*this, k, rows);
+    SharedRun<Detect, Rows> run(rows, w, progress, split, max_attempts, level.snapshots,
                                 *level.live, *level.rebuilt);
-    using Next = typename SharedRun<Detect, Rows>::Next;
-    std::uint64_t produced = 0;
-    std::uint64_t paused_for = kNobody;  // the subtree told where to pause
-    // The driver's own subtree, worked a chunk at a time between the rest,
-    // from its level or a deeper one; counted among the level's workers for
-    // as long as it is held.
-    class Own {
-    public:
-        Own(Level& l, std::uint64_t seq, const Rows& rows, int target, plain::Walk& w)
-            : level(l), seq(seq), work(l.slot(seq).job, rows, target, w, l.slot(seq).result) {}
-        ~Own() {
-            if (level.working.v.fetch_sub(1, std::memory_order_seq_cst) == 1)
-                level.working.v.notify_all();
-        }
-        Own(const Own&) = delete;
-        Own& operator=(const Own&) = delete;
-        Level& level;
-        const std::uint64_t seq;
-        subtree::Work<Detect, Rows> work;
-    };
-    std::optional<Own> own;
-    int own_k = 0;
-    plain::Walk& own_scratch = k == 0 ? scratch_[helpers()].w : level.own_scratch->w;
-
-    while (!run.ended()) {
-        const std::uint64_t was_produced = produced;
-        while (produced - run.merged() < level.window && produced - was_produced < batch_) {
-            Slot& s = level.slot(produced);
-            if (!run.hand_out(s.job)) break;
-            s.done.store(0, std::memory_order_relaxed);
-            s.pause_at.store(subtree::kNever, std::memory_order_relaxed);
-            level.produced.v.store(++produced, std::memory_order_release);
-        }
-        if (produced != was_produced) wake_helpers();
-
-        while (run.merged() < produced) {
-            const std::uint64_t seq = run.merged();
-            Slot& s = level.slot(seq);
-            const bool worked = s.done.load(std::memory_order_acquire) != 0;
-            const Next next = run.take_next(s.job, worked ? &s.result : nullptr);
-            if (next == Next::NotYet && paused_for != seq) {
-                // It is the next one in order: where the limit falls in it
-                // is known now.
-                s.pause_at.store(run.budget(s.job), std::memory_order_relaxed);
-                paused_for = seq;
-            }
-            // Worked past the limit before it was told: a single walk finds
-            // the attempt again from just before it.
-            if (next == Next::PassedLimit) run.end_alone();
-            if (next != Next::Taken) break;
-            level.merged.v.store(run.merged(), std::memory_order_release);
-            if (k == 0) {
-                const std::uint64_t now = share_again_threshold(run.attempts());
-                if (now != share_again_now_.load(std::memory_order_relaxed))
-                    share_again_now_.store(now, std::memory_order_relaxed);
-            }
-        }
-        if (run.ended() || run.all_taken(produced)) break;
-        if (progress.stop_pending()) {
-            run.end_alone();
-            break;
-        }
-        // The driver's share of the work, a chunk at a time, from the deepest
-        // level that has some down to its own; with nothing to work, it
-        // waits for the subtree it takes next.
-        if (!own) {
-            int from = 0;
-            std::uint64_t seq = 0;
-            // Counted in before the claim, as a helper is (work_once).
-            for (from = kLevels - 1; from >= k && !own; --from) {
-                Level& l = *levels_[static_cast<std::size_t>(from)];
-                l.working.v.fetch_add(1, std::memory_order_seq_cst);
-                if (claim(from, seq)) {
-                    own.emplace(l, seq, rows, target_, own_scratch);
-                    own_k = from;
-                } else if (l.working.v.fetch_sub(1, std::memory_order_seq_cst) == 1) {
-                    l.working.v.notify_all();
-                }
-            }
-        }
-        if (own) {
-            Slot& s = own->level.slot(own->seq);
-            const SlotControl control(own->level, own->seq, s);
-            bool finished = own->work.step(control, kOwnStretch);
-            bool worked = finished;
-            if (finished && s.result.end == SubtreeResult::End::Paused)
-                own->work.keep_path(s.job.depth, *own->level.paused);
-            if (!finished && !control.cancelled() &&
-                worth_sharing_again(own_k, own->seq, own_scratch.avance)) {
-                // The subtree its level waits for is long: shared out again,
-                // one level down, driven from here.
-                worked =
-                    share_again<Detect>(own_k, own->seq, own_scratch, own->work.max_depth(), rows);
-                finished = true;
-            }
-            if (finished || control.cancelled()) {
-                if (finished && worked) done(own_k, own->seq);
-                own.reset();
-            }
-        } else if (run.merged() < produced) {
-            wait_for(k, run.merged());
-        }
-    }
-
-    own.reset();
-    end_level.now();
-    return run.finish(*level.paused);
+    return SharingDriver<Detect, Rows, LevelCrew<Detect, Rows>>(run, progress, crew, level.window,
+                                                                batch_)
+        .drive();
 }
 
 }  // namespace pdc

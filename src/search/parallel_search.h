@@ -75,21 +75,35 @@ private:
     class BuildSlots;
     class SlotControl;
     class LevelSink;
+    template <bool Detect, class Rows>
+    class LevelCrew;
     // A walk of its own for each thread, on cache lines of its own: the loop
     // writes into it at every attempt.
     struct alignas(64) Scratch {
         plain::Walk w;
     };
+    // How a turn at a subtree left it.
+    enum class Turn { Going, Worked, Cancelled };
 
-    // Shares out w at level k, driven by the calling thread.
     template <bool Detect, class Rows>
-    plain::Stop run_level(int k, plain::Walk& w, Progress& progress, std::uint64_t max_attempts,
-                          const Rows& rows);
-    // Works subtree seq of level k on scratch; false when it was cancelled.
+    plain::Stop run_as(plain::Walk& w, Progress& progress, int target, std::uint64_t max_attempts,
+                       const SearchSharing& sharing, const plain::NumberedRows* numbered,
+                       const Rows& rows);
+    // What the helpers read of the run, fixed for its length.
+    void set_up(int target, std::uint64_t attempts, const SearchSharing& sharing, bool detect,
+                const plain::NumberedRows* numbered);
+    // Shares out w at level k, split at step split, driven by the calling
+    // thread.
     template <bool Detect, class Rows>
-    bool work_as(int k, std::uint64_t seq, plain::Walk& scratch, const Rows& rows);
-    // The subtree seq of level k, worked so far on w by work, shared out
-    // again at level k + 1; false when it was cancelled meanwhile.
+    plain::Stop run_level(int k, int split, plain::Walk& w, Progress& progress,
+                          std::uint64_t max_attempts, const Rows& rows);
+    // Works subtree seq of level k on scratch with work, for stretch
+    // attempts at most, and tells whoever waits for it once it is worked.
+    template <bool Detect, class Rows>
+    Turn turn(int k, std::uint64_t seq, subtree::Work<Detect, Rows>& work, plain::Walk& scratch,
+              const Rows& rows, std::uint64_t stretch);
+    // The subtree seq of level k, worked so far on w, shared out again at
+    // level k + 1; false when it was cancelled meanwhile.
     template <bool Detect, class Rows>
     bool share_again(int k, std::uint64_t seq, plain::Walk& w, int max_depth, const Rows& rows);
     // Whether subtree seq of level k, worked that far, is to be shared out
@@ -100,11 +114,15 @@ private:
     std::uint64_t share_again_threshold(std::uint64_t attempts) const;
 
     void help(unsigned id) override;
+    Level& level_at(int k) const { return *levels_[static_cast<std::size_t>(k)]; }
     // Claims the next subtree of level k, if one is ready.
     bool claim(int k, std::uint64_t& seq);
-    // Claims a subtree of the deepest level that has one, from level `from`
-    // down to `to`.
-    bool claim_any(int& k, std::uint64_t& seq, int to);
+    // Counts this thread in at the deepest level, from the last down to
+    // level `to`, that has a subtree ready, and claims it there (k, seq);
+    // false, counted in nowhere, when none has.
+    bool enter_any(int to, int& k, std::uint64_t& seq);
+    // Counts this thread out of level k.
+    void leave(int k);
     // Claims and works a subtree of any level; false when there is none.
     bool work_once(plain::Walk& scratch);
     void work(int k, std::uint64_t seq, plain::Walk& scratch);

@@ -57,6 +57,20 @@ bool walk_alone_first(plain::Walk& w, const Rows& rows, Progress& progress,
     return true;
 }
 
+// Whether the run w, to be split at step split, is to be shared out: it
+// reaches the split depth below the target, and has not ended by the time
+// it is walked alone first (walk_alone_first). False when it has ended,
+// walked alone (stop holds why).
+template <bool Detect, class Rows>
+bool start_sharing(plain::Walk& w, const Rows& rows, Progress& progress, int target,
+                   std::uint64_t max_attempts, std::uint64_t alone_for, int split,
+                   plain::Stop& stop) {
+    if (split < target && w.avance < max_attempts)
+        return walk_alone_first<Detect>(w, rows, progress, max_attempts, alone_for, split, stop);
+    stop = subtree::walk_on<Detect>(w, rows, progress, max_attempts);
+    return false;
+}
+
 template <bool Detect, class Rows>
 class SharedRun {
 public:

@@ -192,6 +192,8 @@ constexpr Phrase kNotRegular{N_("it is not a regular file"), "ce n'est pas un fi
 constexpr Phrase kExistingKept{N_("; the existing file was not changed"),
                                " ; le fichier existant n'a pas été modifié"};
 
+// The window's way of saying phrases: French, with the plural above 1, as
+// the French catalogue has it.
 class French final : public Language {
 public:
     std::string say(const Phrase& phrase, unsigned long n) const override {

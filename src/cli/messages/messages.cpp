@@ -15,7 +15,6 @@
 
 #include "cli/version.h"
 #include "search/thread_count.h"
-#include "tourfile/tour_file.h"
 #include "tourfile/utf8.h"
 
 namespace pdc::cli {
@@ -35,10 +34,8 @@ std::string installed_locale_dir() {
     return kLocaleDir;
 }
 
-// Values from the user or from a file are shown whole, control characters
-// escaped; keys are cut (wording::kShownKeyBytes).
-constexpr std::size_t kShownValueBytes = 200;
-
+// The command's way of saying the shared phrases: through its catalogue, in
+// the language of LC_MESSAGES, English where it has no translation.
 class Catalogue final : public wording::Language {
 public:
     std::string say(const wording::Phrase& phrase, unsigned long n) const override {
@@ -242,6 +239,10 @@ std::string checkpoint_goes_on_message(const std::string& failure) {
     return format(tr("%1$s; the run goes on and tries again at the next checkpoint"), {failure});
 }
 
+std::string checkpoint_last_message(const std::string& failure) {
+    return format(tr("%1$s; the last checkpoint of the run could not be written"), {failure});
+}
+
 std::string signal_name(int signal) {
     switch (signal) {
         case SIGHUP:
@@ -268,6 +269,21 @@ std::string survey_stopped_message(int signal, std::size_t done, std::size_t run
                       {run, total});
     return format(tr("stopped by %1$s in run %2$s of %3$s: the runs up to it are shown"),
                   {signal_name(signal), run, total});
+}
+
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint) {
+    // Single quotes keep every character but the quote itself, which is
+    // closed, escaped and opened again.
+    std::string quoted = "'";
+    for (const char c : escaped_text(checkpoint)) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    quoted += '\'';
+    const std::string command = std::string(program) + " --resume " + quoted;
+    return format(tr("to go on with the run: %1$s"), {command});
 }
 
 std::string late_signal_message(int signal) {
