@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "form/result.h"
 
@@ -121,7 +122,7 @@ std::optional<int> parse_square(const std::string& text);
 std::optional<std::vector<int>> parse_squares(const std::string& text);
 // The items of a comma-separated list, in order; "" is one empty item.
 std::vector<std::string> split_list(const std::string& text);
-std::string square_name(int n);
+using pdc::square_name;
 
 // The largest attempt limit: a tour file keeps the counts as 64-bit floats,
 // exact up to 2^53.
