@@ -47,8 +47,8 @@ struct Silent {
     int target;
     int watch() const { return target; }
     std::uint64_t quiet_below() const { return UINT64_MAX; }
-    bool moved_to(int depth, std::uint64_t) const { return depth >= target; }
-    bool stepped(std::uint64_t) const { return true; }
+    bool moved_to(int depth, std::uint64_t, std::uint64_t) const { return depth >= target; }
+    bool stepped(std::uint64_t, std::uint64_t) const { return true; }
 };
 
 Counts engine_walk(int start, int target) {

@@ -6,6 +6,8 @@
 // other or their input are refused before anything runs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -372,6 +374,25 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
               "parcours-cli: impossible de lire le fichier « " + (dir / "rank-order") +
                   " » : aucune recherche ne laisse l'état qu'il contient : le parcours va en h8, "
                   "qui n'est pas à un saut de cavalier de la case d'avant\n");
+}
+
+TEST(CliCheckpoint, RootGoingOnWithAnotherUsersCheckpointLeavesItTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+    TempDir dir;
+    const std::string c = dir / "c";
+    ASSERT_EQ(call({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+                    "--max-attempts", "20000", "--checkpoint", c})
+                  .status,
+              3);
+    ASSERT_EQ(::chown(c.c_str(), 4242, 4343), 0);
+    ASSERT_EQ(::chmod(c.c_str(), 0604), 0);
+    EXPECT_EQ(call({"--resume", c, "--max-attempts", "30000"}).status, 3);
+    EXPECT_EQ(checkpoint_in(c).avance, 30000u) << "the file was replaced";
+    struct stat st {};
+    ASSERT_EQ(::stat(c.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST(CliCheckpoint, ACheckpointThatCannotBeWrittenIsToldAndTheFirstGivesTheRunUp) {

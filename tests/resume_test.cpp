@@ -36,7 +36,7 @@ class Recorder final : public SearchSink {
 public:
     explicit Recorder(bool live) : live_(live) {}
     void new_highest(int step) override { seen.push_back({Report::Highest, std::uint64_t(step)}); }
-    bool tick(std::uint64_t avance) override {
+    bool tick(std::uint64_t avance, std::uint64_t) override {
         seen.push_back({Report::Tick, avance});
         return true;
     }

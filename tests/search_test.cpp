@@ -335,11 +335,13 @@ struct StopAtTick final : SearchSink {
     // Says ahead, once it has seen the tick before, that the next one stops.
     bool tells_ahead = false;
     std::vector<std::uint64_t> ticks;
+    std::vector<double> recules;  // told with each tick
     std::vector<int> highest;
     int squares = 0;
     void new_highest(int step) override { highest.push_back(step); }
-    bool tick(std::uint64_t avance) override {
+    bool tick(std::uint64_t avance, std::uint64_t recule) override {
         ticks.push_back(avance);
+        recules.push_back(static_cast<double>(recule));
         return avance < stop_at;
     }
     bool stop_pending() const override {
@@ -379,8 +381,11 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
         EXPECT_FALSE(r.stopped_by_limit) << where;
         EXPECT_EQ(sink.ticks, (std::vector<std::uint64_t>{8000, 16000})) << where;
         EXPECT_EQ(sink.squares > 0, c.live) << where;
-        // Stopped where an attempt limit of 16000 stops the literal search.
+        // Stopped where an attempt limit of 16000 stops the literal search;
+        // each tick told the steps back the literal search has made by then.
         const literal::Result want = literal::run(9, "64", c.detection, c.ordering, 16000);
+        const literal::Result at_first_tick = literal::run(9, "64", c.detection, c.ordering, 8000);
+        EXPECT_EQ(sink.recules, (std::vector<double>{at_first_tick.recule, want.recule})) << where;
         EXPECT_EQ(r.avance, want.avance) << where;
         EXPECT_EQ(r.recule, want.recule) << where;
         EXPECT_EQ(r.max_index, want.max_index) << where;
@@ -418,7 +423,7 @@ struct DrawnBoard final : SearchSink {
         // The start square is drawn by the caller, not by the run.
         if (shown != s - 1) consistent = false;
     }
-    bool tick(std::uint64_t) override { return true; }
+    bool tick(std::uint64_t, std::uint64_t) override { return true; }
 };
 }  // namespace
 
@@ -540,6 +545,60 @@ TEST(SearchSink, TheSharedSearchAndTheWindowLogicHonourAStop) {
                                {.interrupt = &interrupt});
     EXPECT_TRUE(run->logic().last_run().stopped_by_sink);
     EXPECT_EQ(run->logic().state().avance, 8000);
+}
+
+TEST(RunInterface, TheClickAsksForWhatItsControlsHold) {
+    struct Case {
+        int column, row;  // -1: no selection
+        const char* target;
+        int detection, ordering, live;
+        int start;  // the start asked for
+    };
+    const Case cases[] = {{-1, -1, "55", 1, 1, 1, 0},
+                          {2, 1, "70", 0, 1, 0, 10},
+                          {7, 7, " 12abc", 1, 0, 1, 63},
+                          {3, -1, "", 0, 0, 0, 3},
+                          {-1, 4, "-3", 1, 1, 0, 32}};
+    for (const Case& c : cases) {
+        HeadlessForm form;
+        form.logic().form_load();
+        form.setListIndex(ListBox::StartColumn, c.column);
+        form.setListIndex(ListBox::StartRow, c.row);
+        form.setText(TextBox::Target, c.target);
+        form.setCheckValue(CheckBox::EarlyDetection, c.detection);
+        form.setCheckValue(CheckBox::Ordering, c.ordering);
+        form.setCheckValue(CheckBox::LiveDisplay, c.live);
+        const RunRequest r = form.logic().requested_run();
+        EXPECT_EQ(r.start, c.start) << c.column << "/" << c.row;
+        EXPECT_EQ(r.target, c.target);
+        EXPECT_EQ(r.detection, c.detection == 1) << c.target;
+        EXPECT_EQ(r.ordering, c.ordering == 1) << c.target;
+        EXPECT_EQ(r.live_display, c.live == 1) << c.target;
+        EXPECT_FALSE(r.attempt_limit) << c.target;
+    }
+}
+
+TEST(RunInterface, ObserversFollowTheirOwnRunOnly) {
+    // The first run is stopped by its interrupt and heard by its tick
+    // observer; the next run on the same logic has neither.
+    std::atomic<bool> interrupt{true};
+    int ticks = 0;
+    const RunSetup plain{.start = 0, .target = "64", .detection = false, .ordering = false};
+    auto form =
+        run_form(plain, {.interrupt = &interrupt, .on_tick = [&ticks](std::uint64_t) { ++ticks; }});
+    ASSERT_TRUE(form->logic().last_run().stopped_by_sink);
+    EXPECT_EQ(ticks, 1);
+    RunRequest next = test_support::request_of(plain);
+    next.attempt_limit = 20000;
+    form->logic().run(next);
+    EXPECT_FALSE(form->logic().last_run().stopped_by_sink);
+    EXPECT_TRUE(form->logic().last_run().stopped_by_limit);
+    EXPECT_EQ(form->logic().state().avance, 20000);
+    EXPECT_EQ(ticks, 1);
+    // Nor does the request's limit outlive its run.
+    form->logic().run({.start = 0, .target = "20", .detection = false, .ordering = false});
+    EXPECT_FALSE(form->logic().last_run().stopped());
+    EXPECT_EQ(form->logic().last_run().length, 20);
 }
 
 TEST(Search, ARunThatPassesMidnightTakesItsTimeModuloOneDay) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gui/command_line.h"
 
+#include <QProcessEnvironment>
+
 namespace pdc {
 
 StartArguments parse_start_arguments(const QStringList& arguments) {
@@ -44,6 +46,44 @@ QString start_usage() {
 
 QString start_version() {
     return QStringLiteral("parcours " PARCOURS_VERSION "\n");
+}
+
+DisplayAsked display_asked(const QStringList& arguments) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    DisplayAsked asked{env.value(QStringLiteral("QT_QPA_PLATFORM")),
+                       env.value(QStringLiteral("DISPLAY")),
+                       env.value(QStringLiteral("WAYLAND_DISPLAY"))};
+    // Qt's own options, which win over the environment, as Qt reads them:
+    // the value is the next argument.
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QStringLiteral("-platform") || a == QStringLiteral("--platform"))
+            asked.platform = arguments[i + 1];
+        else if (a == QStringLiteral("-display") || a == QStringLiteral("--display"))
+            asked.display = arguments[i + 1];
+    }
+    return asked;
+}
+
+QString no_display_line(const DisplayAsked& asked) {
+    // The platform may carry its own options after a colon ("xcb:..."), and
+    // a list of platforms to try in turn is separated by semicolons.
+    const QString platform =
+        asked.platform.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
+    const bool wayland = platform.startsWith(QStringLiteral("wayland"));
+    QString why;
+    if (!platform.isEmpty() && platform != QStringLiteral("xcb") && !wayland) {
+        why = QStringLiteral("plateforme « %1 » indisponible").arg(asked.platform);
+    } else if (asked.display.isEmpty() && asked.wayland_display.isEmpty()) {
+        why = QStringLiteral("aucun affichage (ni DISPLAY ni WAYLAND_DISPLAY)");
+    } else {
+        const QString& name = wayland ? asked.wayland_display : asked.display;
+        why = !name.isEmpty() ? QStringLiteral("impossible d'ouvrir l'affichage « %1 »").arg(name)
+                              : QStringLiteral("aucun affichage (%1 n'est pas défini)")
+                                    .arg(wayland ? QStringLiteral("WAYLAND_DISPLAY")
+                                                 : QStringLiteral("DISPLAY"));
+    }
+    return QStringLiteral("parcours: %1 ; la fenêtre ne peut pas s'ouvrir\n").arg(why);
 }
 
 }  // namespace pdc

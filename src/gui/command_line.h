@@ -34,4 +34,19 @@ QString start_usage();
 // The text printed by --version, ending with a new line.
 QString start_version();
 
+// Where the window was to be shown: the platform asked for (-platform or
+// QT_QPA_PLATFORM, empty when Qt chooses), the X display (-display or
+// DISPLAY) and the Wayland display (WAYLAND_DISPLAY), empty when not set.
+struct DisplayAsked {
+    QString platform;
+    QString display;
+    QString wayland_display;
+};
+// What was asked for, from the program's arguments (before Qt takes its own
+// out) and the environment.
+DisplayAsked display_asked(const QStringList& arguments);
+// The one line, ending with a new line, that tells on standard error that
+// the window could not be shown there.
+QString no_display_line(const DisplayAsked& asked);
+
 }  // namespace pdc

@@ -27,6 +27,10 @@
 
 namespace pdc {
 
+namespace {
+const QString kTitle = QStringLiteral("Parcours du cavalier");
+}  // namespace
+
 Form1::Form1(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -38,14 +42,14 @@ Form1::Form1(QWidget* parent)
       ops_(std::make_unique<WindowOps>(*this, controls_, *alive_)),
       module_(std::make_unique<FormLogic>(*ops_)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Parcours du cavalier"));
+    setWindowTitle(kTitle);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(px(2445), px(1050));
     connectControls();
 
     choose_file = [this](bool save) { return defaultChooseFile(save); };
     show_file_error = [this](const QString& message) {
-        QMessageBox::critical(this, windowTitle(), message);
+        QMessageBox::critical(this, kTitle, message);
     };
     pause = [this](int ms) { alive_->pause(ms); };
     end_program = [this] { defaultEndProgram(); };
@@ -67,6 +71,21 @@ FormOps& Form1::ops() {
 
 bool Form1::busy() const {
     return alive_->working();
+}
+
+QString Form1::stoppedTitle() {
+    return kTitle + QStringLiteral(" - recherche arrêtée");
+}
+
+QString Form1::stoppedDescription() {
+    return QStringLiteral("Recherche arrêtée par Échap avant l'objectif");
+}
+
+void Form1::showStopped(bool stopped) {
+    if (stopped == shows_stopped_) return;
+    shows_stopped_ = stopped;
+    setWindowTitle(stopped ? stoppedTitle() : kTitle);
+    setAccessibleDescription(stopped ? stoppedDescription() : QString());
 }
 
 void Form1::connectControls() {
@@ -98,7 +117,10 @@ void Form1::form_load() {
 }
 
 void Form1::reset_click() {
-    holding([this] { module_->reset_click(); });
+    holding([this] {
+        showStopped(false);
+        module_->reset_click();
+    });
 }
 
 void Form1::label1_click(int index) {
@@ -131,11 +153,15 @@ void Form1::f_find_click() {
 }
 
 void Form1::f_open_click() {
-    holding([this] { pdc::f_open_click(*module_); });
+    holding([this] {
+        showStopped(false);
+        pdc::f_open_click(*module_);
+    });
 }
 
 void Form1::openFile(const QString& name) {
     holding([this, &name] {
+        showStopped(false);
         last_file_name_ = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
         pdc::f_open_named(*module_, QFile::encodeName(name).toStdString());
     });
@@ -146,11 +172,25 @@ void Form1::f_save_as_click() {
 }
 
 void Form1::command1_click() {
-    holding([this] { module_->command1_click(); });
+    holding([this] {
+        showStopped(false);
+        runHeld(module_->requested_run());
+    });
 }
 
 void Form1::run(const RunRequest& request) {
-    holding([this, &request] { module_->run(request); });
+    holding([this, &request] {
+        showStopped(false);
+        runHeld(request);
+    });
+}
+
+void Form1::runHeld(const RunRequest& request) {
+    RunObservers observers;
+    // Escape, noted by a turn of the window at a time refresh, stops the run
+    // at that refresh.
+    observers.keep_going = [this](std::uint64_t) { return !alive_->takeStop(); };
+    module_->run(request, observers);
 }
 
 void Form1::progress_click() {

@@ -6,10 +6,12 @@
 // and option dialogs to the logic's handlers. Its parts have a place each:
 // the layout of the controls (main_layout), the adapter through which the
 // logic reaches them (WindowOps) and what keeps the window alive, and deaf
-// to input, while a handler holds the thread (StayAlive). Every handler runs
-// to its end on the one user-interface thread; a run, a replay and the
-// opening of a file show progress only through the refreshes the logic asks
-// for.
+// to input but Escape, while a handler holds the thread (StayAlive). Every
+// handler runs to its end on the one user-interface thread; a run, a replay
+// and the opening of a file show progress only through the refreshes the
+// logic asks for. Escape stops a run at its next time refresh, and the run
+// then ends as one that reached its target; the window says so in its title
+// and in its description to screen readers until the board is emptied.
 
 #include <QMainWindow>
 #include <functional>
@@ -46,6 +48,13 @@ public:
     // True while a run, a replay, the opening or the saving of a file holds
     // the thread; the handlers then take no further call.
     bool busy() const;
+
+    // Whether the board holds a run that Escape stopped short of its target:
+    // the title and the window's description to screen readers say so.
+    void showStopped(bool stopped);
+    bool showsStopped() const { return shows_stopped_; }
+    static QString stoppedTitle();
+    static QString stoppedDescription();
 
     // The option dialogs, created on first use; null while one is destroyed
     // (closed by its close box) and not needed yet.
@@ -101,6 +110,8 @@ private:
     template <class Handler>
     void holding(Handler&& handler);
     void connectControls();
+    // A run while the thread is held, Escape watched for.
+    void runHeld(const RunRequest& request);
     void discardAffDialog();
     void discardFindDialog();
     std::string defaultChooseFile(bool save);
@@ -117,6 +128,7 @@ private:
     OptAffDlg* opt_aff_ = nullptr;
     OptFindDlg* opt_find_ = nullptr;
     QString last_file_name_;
+    bool shows_stopped_ = false;
     // The logic uses the adapter: it is declared after it, so it goes first.
     std::unique_ptr<WindowOps> ops_;
     std::unique_ptr<FormLogic> module_;

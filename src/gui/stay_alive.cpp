@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -62,6 +63,8 @@ StayAlive::Hold::Hold(StayAlive& alive) : alive_(alive), taken_(!alive.working_)
 StayAlive::Hold::~Hold() {
     if (!taken_) return;
     alive_.working_ = false;
+    // An Escape the handler did not take stops nothing later.
+    alive_.stop_asked_ = false;
     alive_.showBusy(false);
 }
 
@@ -95,7 +98,12 @@ void StayAlive::showBusy(bool busy) {
 }
 
 bool StayAlive::eventFilter(QObject*, QEvent* event) {
-    // Installed for the length of a turn only: input then goes nowhere.
+    // Installed for the length of a turn only: input then goes nowhere, but
+    // for Escape, which asks the handler to stop. A key held down asks once.
+    if (event->type() == QEvent::KeyPress && working_) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) stop_asked_ = true;
+    }
     return is_input(event->type());
 }
 
@@ -130,9 +138,10 @@ void StayAlive::pause(int ms) {
     using std::chrono::steady_clock;
     const auto end = steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+        if (stop_asked_) break;
         turn(std::chrono::milliseconds(0));
         const auto now = steady_clock::now();
-        if (now >= end) break;
+        if (now >= end || stop_asked_) break;
         std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, kTurnEvery));
     }
     next_turn_ = steady_clock::now() + kTurnEvery;

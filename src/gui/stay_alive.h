@@ -10,7 +10,9 @@
 // turn: Qt handles what has arrived, so that the window repaints, answers
 // the window manager and the screen reader and ends the program when its
 // close box is used, while clicks, keys, wheel and touch are dropped: none of
-// them acts, now or later. From its first turn until the handler ends, the
+// them acts, now or later. The one key taken is Escape, the user's way to cut
+// a long run or a replay short: it is noted as a stop asked of the handler,
+// which takes it at its next time refresh or pause. From its first turn until the handler ends, the
 // window shows that it works: the wait cursor, and the busy state of its
 // accessible (with the state-change event), so that a screen reader can say
 // so. A screen reader's press on a button of the windows it governs (the
@@ -19,6 +21,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <utility>
 
 class QWidget;
 
@@ -53,6 +56,12 @@ public:
 
     // True while a handler holds the thread.
     bool working() const { return working_; }
+
+    // Escape was pressed during one of this handler's turns and the stop it
+    // asks for has not been taken yet.
+    bool stopAsked() const { return stop_asked_; }
+    // Takes the stop asked, if any: true once for each Escape.
+    bool takeStop() { return std::exchange(stop_asked_, false); }
     // True while the window shows that it works.
     bool showsBusy() const { return shows_busy_; }
 
@@ -62,9 +71,13 @@ public:
     // are up.
     static StayAlive* of(const QWidget* widget);
 
+    // Whether tick() takes a turn now; a caller with something to show
+    // first (the running counters) shows it only then.
+    bool turnDue() const { return std::chrono::steady_clock::now() >= next_turn_; }
     // A turn of the event loop, at most once every kTurnEvery.
     void tick();
-    // Sleeps ms milliseconds, taking turns meanwhile.
+    // Sleeps ms milliseconds, taking turns meanwhile; returns early when
+    // Escape asks for a stop, and at once while one is asked.
     void pause(int ms);
     static constexpr std::chrono::milliseconds kTurnEvery{25};
     // How long each turn lasts while a screen reader listens: it asks one
@@ -82,6 +95,7 @@ private:
     QWidget& window_;
     bool working_ = false;
     bool shows_busy_ = false;
+    bool stop_asked_ = false;
     std::chrono::steady_clock::time_point next_turn_{};
 };
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QString>
+#include <utility>
 
 #include "board/squares.h"
 #include "form/convert.h"
@@ -81,10 +82,33 @@ void WindowOps::setText(TextBox box, std::string_view value) {
     setting_text_ = false;
 }
 
+void WindowOps::showRunningCounts(std::uint64_t avance, std::uint64_t recule) {
+    running_avance_ = avance;
+    running_recule_ = recule;
+    running_told_ = true;
+}
+
+void WindowOps::runStopped() {
+    window_.showStopped(true);
+}
+
 void WindowOps::refreshText(TextBox box) {
     // The search refreshes the time every 8000 forward attempts, whatever
-    // else it shows: the beat at which a long run lets the window live.
-    if (box == TextBox::Time) alive_.tick();
+    // else it shows: the beat at which a long run lets the window live. The
+    // counters told with it are shown as often as the window takes a turn.
+    if (box == TextBox::Time) {
+        if (alive_.turnDue()) {
+            if (running_told_) {
+                for (const auto& [counter, value] : {std::pair{TextBox::Forward, running_avance_},
+                                                     std::pair{TextBox::Back, running_recule_}}) {
+                    setText(counter, to_text(value));
+                    refreshText(counter);
+                }
+            }
+            alive_.tick();
+        }
+        running_told_ = false;
+    }
     TextBoxEdit* edit = controls_.textBox(box);
     // Nothing new to show: the box on screen already holds this text.
     if (!edit->unpainted()) return;
@@ -161,7 +185,8 @@ double WindowOps::timeOfDay() {
 }
 
 void WindowOps::sleepMs(int ms) {
-    if (ms > 0 && window_.pause) window_.pause(ms);
+    // Escape ends a replay at once: the steps left are drawn without pauses.
+    if (ms > 0 && !alive_.stopAsked() && window_.pause) window_.pause(ms);
 }
 
 }  // namespace pdc

@@ -5,7 +5,9 @@
 // asked, keeps the texts of the five boxes as UTF-8 (the logic's view of
 // them), reads and sets the lists and check boxes, and hands the dialogs,
 // the clock and the pause to the window. The time refresh that a run makes
-// every 8000 forward attempts is the beat at which the window takes a turn.
+// every 8000 forward attempts is the beat at which the window takes a turn,
+// and, as often as it takes one, shows the run's counters so far in "avance"
+// and "recule". A pause is skipped while Escape asks the handler to stop.
 
 #include <QMetaObject>
 #include <array>
@@ -32,6 +34,8 @@ public:
     std::string text(TextBox box) const override;
     void setText(TextBox box, std::string_view value) override;
     void refreshText(TextBox box) override;
+    void runStopped() override;
+    void showRunningCounts(std::uint64_t avance, std::uint64_t recule) override;
     int listIndex(ListBox list) const override;
     void setListIndex(ListBox list, int position) override;
     int checkValue(CheckBox box) override;
@@ -53,6 +57,10 @@ private:
     std::array<std::string, 5> texts_;
     std::array<QMetaObject::Connection, 5> typed_;
     bool setting_text_ = false;
+    // The counters told just before the time refresh that comes next.
+    std::uint64_t running_avance_ = 0;
+    std::uint64_t running_recule_ = 0;
+    bool running_told_ = false;
 };
 
 }  // namespace pdc

@@ -12,7 +12,7 @@ class AskNowAndThen final : public SearchSink {
 public:
     explicit AskNowAndThen(const std::function<bool()>& needed) : needed_(needed) {}
     void new_highest(int) override {}
-    bool tick(std::uint64_t) override {
+    bool tick(std::uint64_t, std::uint64_t) override {
         const auto now = std::chrono::steady_clock::now();
         if (now >= next_) {
             next_ = now + std::chrono::milliseconds(1);

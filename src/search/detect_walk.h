@@ -75,7 +75,7 @@ template <class Rows, class Report>
 
     for (;;) {
         if (avance >= quiet_below) [[unlikely]] {
-            if (!report.stepped(avance)) break;
+            if (!report.stepped(avance, recule)) break;
             quiet_below = report.quiet_below();
             if (avance >= max_attempts) break;
         }
@@ -89,7 +89,7 @@ template <class Rows, class Report>
             lonely = lonely_of(rows, m.n, s.free, s.square_free);
             w.lonely_at[s.depth] = lonely;
             if (s.depth >= watch) [[unlikely]] {
-                if (report.moved_to(s.depth, avance)) {
+                if (report.moved_to(s.depth, avance, recule)) {
                     stop = plain::Stop::Target;
                     break;
                 }

@@ -37,7 +37,7 @@ public:
     void take_gap(std::uint64_t avance, std::uint64_t recule) {
         avance_ += avance;
         recule_ += recule;
-        progress_.advance_to(avance_);
+        progress_.advance_to(avance_, recule_);
     }
 
     // The next subtree in order, with its gap. A subtree that reached the
@@ -45,10 +45,10 @@ public:
     void take(const SubtreeJob& job, const SubtreeResult& s) {
         take_gap(job.gap_avance, job.gap_recule);
         for (int d = job.depth + 1; d <= s.max_depth; ++d)
-            progress_.reach(d, avance_ + s.first_reach[d]);
+            progress_.reach(d, avance_ + s.first_reach[d], recule_);
         avance_ += s.avance;
         recule_ += s.recule;
-        progress_.advance_to(avance_);
+        progress_.advance_to(avance_, recule_);
         const auto stamp = static_cast<std::int64_t>(merged_);
         for (std::uint64_t e = s.entered; e != 0; e &= e - 1) {
             const int n = plain::lowest(e);

@@ -144,7 +144,7 @@ class SearchPool::LevelSink final : public SearchSink {
 public:
     LevelSink(const Level& level, std::uint64_t seq) : level_(level), seq_(seq) {}
     void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return !stop_pending(); }
+    bool tick(std::uint64_t, std::uint64_t) override { return !stop_pending(); }
     bool stop_pending() const override {
         return seq_ >= level_.cancel_from.v.load(std::memory_order_relaxed);
     }

@@ -137,9 +137,10 @@ enum class Stop { Target, Exhausted, Limit };
 // Report says what needs showing as the walk goes:
 //   int watch()                  below this step no move needs reporting;
 //   std::uint64_t quiet_below()  below this attempt count none either;
-//   bool moved_to(depth, avance) a move reached step depth, at or above
+//   bool moved_to(depth, avance, recule)
+//                                a move reached step depth, at or above
 //                                watch(); true when that is the target;
-//   bool stepped(avance)         the end of the iteration of attempt avance,
+//   bool stepped(avance, recule) the end of the iteration of attempt avance,
 //                                at or above quiet_below(); may come twice
 //                                for one iteration and then does nothing
 //                                the second time; false stops the walk
@@ -174,7 +175,7 @@ template <class Rows, class Report>
         // The end of the iteration before, and the limit, are looked at only
         // when the count gets near either.
         if (avance >= quiet_below) [[unlikely]] {
-            if (!report.stepped(avance)) break;
+            if (!report.stepped(avance, recule)) break;
             quiet_below = report.quiet_below();
             if (avance >= max_attempts) break;
         }
@@ -197,7 +198,7 @@ template <class Rows, class Report>
                 step::enter<false>(s, w, rows, m.n, taken, next_row);
                 if constexpr (kLive) report.shown(rows.square_of(m.n), s.depth);
                 if (s.depth >= watch) [[unlikely]] {
-                    if (report.moved_to(s.depth, avance)) {
+                    if (report.moved_to(s.depth, avance, recule)) {
                         stop = Stop::Target;
                         break;
                     }

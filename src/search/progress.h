@@ -52,43 +52,46 @@ public:
 
     // The end of an iteration whose move reached step depth; true when that
     // is the target.
-    bool moved_to(int depth, std::uint64_t avance) {
+    // recule: the steps back made by the end of that iteration.
+    bool moved_to(int depth, std::uint64_t avance, std::uint64_t recule) {
         if (depth >= watch_) {
             if (depth > max_index_) {
                 show_max_index(depth, avance);
                 update();
             }
             if (depth >= target_) {
-                if (avance == next_refresh_) show_time(avance);
+                if (avance == next_refresh_) show_time(avance, recule);
                 return true;
             }
         }
-        stepped(avance);
+        stepped(avance, recule);
         return false;
     }
     // The end of any other iteration; false once the run is to stop.
-    bool stepped(std::uint64_t avance) {
+    bool stepped(std::uint64_t avance, std::uint64_t recule) {
         if (avance == next_refresh_) [[unlikely]] {
             next_refresh_ += kRefreshEvery;
-            show_time(avance);
+            show_time(avance, recule);
             update();
         }
         return !stop_;
     }
 
-    // Every iteration up to attempt avance has ended.
-    void advance_to(std::uint64_t avance) {
+    // Every iteration up to attempt avance has ended, with recule steps back
+    // made by then (the ticks of the stretch are told that count).
+    void advance_to(std::uint64_t avance, std::uint64_t recule) {
         while (next_refresh_ <= avance) {
-            show_time(next_refresh_);
+            show_time(next_refresh_, recule);
             next_refresh_ += kRefreshEvery;
         }
         update();
     }
     // The iteration of attempt avance reached step depth: "indice max" is
-    // shown before that iteration's time refresh, as a loop shows it.
-    void reach(int depth, std::uint64_t avance) {
+    // shown before that iteration's time refresh, as a loop shows it. recule:
+    // the steps back known before that iteration.
+    void reach(int depth, std::uint64_t avance, std::uint64_t recule) {
         if (depth <= max_index_) return;
-        advance_to(avance - 1);
+        advance_to(avance - 1, recule);
         show_max_index(depth, avance);
         update();
     }
@@ -99,9 +102,9 @@ private:
         if (first_reach_ != nullptr) first_reach_[reached] = avance;
         sink_.new_highest(reached);
     }
-    [[gnu::noinline]] void show_time(std::uint64_t avance) {
+    [[gnu::noinline]] void show_time(std::uint64_t avance, std::uint64_t recule) {
         // Once a stop is asked, the run only winds down: no more ticks.
-        if (!stop_ && !sink_.tick(avance)) stop_ = true;
+        if (!stop_ && !sink_.tick(avance, recule)) stop_ = true;
     }
     void update() {
         watch_ = std::min(target_, max_index_ + 1);

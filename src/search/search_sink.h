@@ -22,9 +22,11 @@ public:
     // The head stands on step `step`, higher than any step reached before.
     virtual void new_highest(int step) = 0;
     // The iteration of forward attempt `avance`, a multiple of 8000, has
-    // ended. False asks the run to stop there: it then ends marked as stopped
-    // by the sink (unless that very attempt reached the target).
-    virtual bool tick(std::uint64_t avance) = 0;
+    // ended, with `recule` steps back made by then (in a run shared out, by
+    // the end of the stretch of attempts taken back in order with it). False
+    // asks the run to stop there: it then ends marked as stopped by the sink
+    // (unless that very attempt reached the target).
+    virtual bool tick(std::uint64_t avance, std::uint64_t recule) = 0;
 
     // True when the next tick will answer false: a shared run then ends its
     // sharing at once rather than at a tick far ahead of the one that a
@@ -46,7 +48,7 @@ public:
 class QuietSink final : public SearchSink {
 public:
     void new_highest(int) override {}
-    bool tick(std::uint64_t) override { return true; }
+    bool tick(std::uint64_t, std::uint64_t) override { return true; }
     bool draws_live() const override { return false; }
     void square_shown(int, int) override {}
     void square_cleared(int) override {}

@@ -86,14 +86,14 @@ public:
         : target_(target), max_depth_(depth), first_reach_(first_reach) {}
     int watch() const { return std::min(target_, max_depth_ + 1); }
     std::uint64_t quiet_below() const { return limit_; }
-    bool moved_to(int depth, std::uint64_t avance) {
+    bool moved_to(int depth, std::uint64_t avance, std::uint64_t) {
         if (depth > max_depth_) {
             first_reach_[depth] = avance;
             max_depth_ = depth;
         }
         return depth >= target_;
     }
-    bool stepped(std::uint64_t) { return true; }
+    bool stepped(std::uint64_t, std::uint64_t) { return true; }
     void set_limit(std::uint64_t limit) { limit_ = limit; }
     int max_depth() const { return max_depth_; }
 

@@ -46,7 +46,8 @@ void FormSink::new_highest(int step) {
     ui_.refreshText(TextBox::MaxIndex);
 }
 
-bool FormSink::tick(std::uint64_t avance) {
+bool FormSink::tick(std::uint64_t avance, std::uint64_t recule) {
+    ui_.showRunningCounts(avance, recule);
     show_time(state_, ui_);
     if (observers_.on_tick) observers_.on_tick(avance);
     const bool asked = observers_.keep_going && !observers_.keep_going(avance);
@@ -222,6 +223,7 @@ void FormLogic::run_and_end(const SearchInput& search, const RunRequest& request
     state_.avance = r.avance;
     state_.recule = r.recule;
     state_.max_index = static_cast<std::int16_t>(r.max_index);
+    if (r.stopped_by_sink) ui_.runStopped();
     if (r.start_exhausted && live) {
         ui_.setCaption(start, to_text(state_.cases[static_cast<std::size_t>(start)].index));
         ui_.refreshSquare(start);

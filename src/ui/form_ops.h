@@ -10,6 +10,7 @@
 // implements it, and so does the headless form used by the tests and the
 // companion command. The board and the search below know nothing of it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,18 @@ public:
     virtual std::string text(TextBox box) const = 0;
     virtual void setText(TextBox box, std::string_view value) = 0;
     virtual void refreshText(TextBox box) = 0;
+    // A run ended short of its target because whoever watched it asked for
+    // a stop at a time refresh (Escape in the window, Ctrl-C in the
+    // command); told as the search returns, before the end of the run shows.
+    virtual void runStopped() {}
+    // The forward attempts and steps back of a run as it goes, just before
+    // each time refresh (every 8000 attempts). A form that shows a long run
+    // working writes them into "avance" and "recule" as often as it paints;
+    // the form as designed shows both only once the run has ended.
+    virtual void showRunningCounts(std::uint64_t avance, std::uint64_t recule) {
+        (void)avance;
+        (void)recule;
+    }
 
     // 0-based position, -1 when nothing is selected.
     virtual int listIndex(ListBox list) const = 0;

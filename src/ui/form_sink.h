@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // FormSink: a run shown on a form, as the main window shows it: "indice max"
-// and the time box refreshed as the search reports them, and the squares
+// and the time box refreshed as the search reports them, the counters handed
+// to a form that shows them as the run goes, and the squares
 // numbered and emptied one by one while the live display is on and the form
 // draws live. The window and the headless form both go through it.
 
@@ -24,7 +25,7 @@ public:
         : state_(state), ui_(ui), live_(live), observers_(observers) {}
 
     void new_highest(int step) override;
-    bool tick(std::uint64_t avance) override;
+    bool tick(std::uint64_t avance, std::uint64_t recule) override;
     bool stop_pending() const override {
         return observers_.interrupt != nullptr &&
                observers_.interrupt->load(std::memory_order_relaxed);

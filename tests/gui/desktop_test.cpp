@@ -399,19 +399,44 @@ void DesktopTest::commandLine() {
 
 void DesktopTest::programAnswersItsCommandLine_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");  // set, with no display named otherwise
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << start_usage() << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << start_version() << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << start_usage()
+                            << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0 << start_version()
+                               << QString();
     // Qt's own options are no fault; the window does not open.
     QTest::newRow("unknown option")
-        << QStringList{"-platform", "offscreen", "--bogus"} << 2 << QString()
+        << QStringList{"-platform", "offscreen", "--bogus"} << QStringList{} << 2 << QString()
         << QStringLiteral("parcours: option inconnue « --bogus » ; voir « parcours --help »\n");
+    // The window with nowhere to show: one line of its own, not Qt's abort.
+    QTest::newRow("no display")
+        << QStringList{} << QStringList{} << 1 << QString()
+        << QStringLiteral(
+               "parcours: aucun affichage (ni DISPLAY ni WAYLAND_DISPLAY) ; la "
+               "fenêtre ne peut pas s'ouvrir\n");
+    QTest::newRow("a display that cannot be opened")
+        << QStringList{"a.pcv"} << QStringList{"DISPLAY=:9876"} << 1 << QString()
+        << QStringLiteral(
+               "parcours: impossible d'ouvrir l'affichage « :9876 » ; la fenêtre ne "
+               "peut pas s'ouvrir\n");
+    QTest::newRow("-display wins over DISPLAY")
+        << QStringList{"-display", ":9875"} << QStringList{"DISPLAY=:9876"} << 1 << QString()
+        << QStringLiteral(
+               "parcours: impossible d'ouvrir l'affichage « :9875 » ; la fenêtre ne "
+               "peut pas s'ouvrir\n");
+    QTest::newRow("a platform Qt does not have")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=bogus", "DISPLAY=:9876"} << 1 << QString()
+        << QStringLiteral(
+               "parcours: plateforme « bogus » indisponible ; la fenêtre ne peut pas "
+               "s'ouvrir\n");
 }
 
 void DesktopTest::programAnswersItsCommandLine() {
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
     QFETCH(int, code);
     QFETCH(QString, out);
     QFETCH(QString, err);
@@ -425,6 +450,8 @@ void DesktopTest::programAnswersItsCommandLine() {
     const QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(PARCOURS_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(20000));

@@ -12,6 +12,7 @@
 int run_main_window_tests(int argc, char** argv);
 int run_option_dialogs_tests(int argc, char** argv);
 int run_desktop_tests(int argc, char** argv);
+int run_working_window_tests(int argc, char** argv);
 int close_during(const QString& during);
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     failures += run_main_window_tests(argc, argv);
     failures += run_option_dialogs_tests(argc, argv);
+    failures += run_working_window_tests(argc, argv);
     failures += run_desktop_tests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
