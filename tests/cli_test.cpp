@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -34,6 +35,7 @@
 #include "cli/run/cli_run.h"
 #include "cli_call.h"
 #include "cli_child.h"
+#include "tourfile/cli_locale.h"
 #include "tourfile/json_check.h"
 #include "tourfile/tour_fixture.h"
 
@@ -233,6 +235,7 @@ TEST(Cli, UsageErrorsNameTheArgument) {
     struct Case {
         std::vector<std::string> args;
         const char* named;
+        const char* says = nullptr;  // what is wanted instead, when it is checked
     };
     const Case cases[] = {
         {{"--start", "i1"}, "i1"},
@@ -249,7 +252,7 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--max-attempts", "e5"}, "e5"},
         {{"--max-attempts", "1e19"}, "1e19"},
         {{"--threads", "0"}, "0"},
-        {{"--threads", "1025"}, "1025"},
+        {{"--threads", "1025"}, "1025", "(a whole number from 1 to 1024)"},
         {{"--frobnicate"}, "--frobnicate"},
         // parcours-mpi's own option, under either spelling.
         {{"--rank-timeout", "5"}, "--rank-timeout"},
@@ -257,7 +260,11 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"extra"}, "extra"},
         {{"--", "--json"}, "--json"},
         {{"--json=1"}, "--json"},
-        {{"--svg", ""}, "--svg"},
+        {{"--svg", ""}, "--svg", "bad --svg '' (a file name, or -)"},
+        // A list with an empty item says so, whatever the list holds.
+        {{"--start", "a1,,b1"}, "a1,,b1", "(an item of the list is empty)"},
+        {{"--start", ","}, "--start ','", "(an item of the list is empty)"},
+        {{"--start", ""}, "--start ''", "(a1 to h8, 0 to 63, all"},
         {{"--gradient"}, "--gradient"},
         // Standard output carries one thing only.
         {{"--json", "--save", "-"}, "--save -"},
@@ -270,7 +277,9 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--checkpoint", "c", "--checkpoint-every", "31536001"}, "31536001"},
         {{"--checkpoint-every", "5"}, "--checkpoint-every"},
         {{"--checkpoint", "-"}, "--checkpoint"},
-        {{"--resume", ""}, "--resume"},
+        // Neither takes "-", and neither is told it may.
+        {{"--checkpoint", ""}, "--checkpoint", "bad --checkpoint '' (a file name);"},
+        {{"--resume", ""}, "--resume", "bad --resume '' (a file name);"},
         {{"--resume", "c", "--start", "b1"}, "--start"},
         {{"--resume", "c", "--target=40"}, "--target"},
         {{"--resume", "c", "--checkpoint", "d"}, "--checkpoint"},
@@ -284,9 +293,79 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        if (c.says) {
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        }
     }
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
+}
+
+TEST(Cli, StandardOutputIsAnOutputThatNoOtherMayName) {
+    tour_test::TempDir dir;
+    const std::string out = dir / "out";
+    tour_test::write_bytes(out, {'k', 'e', 'p', 't'});
+    std::filesystem::create_symlink(out, dir / "link");
+    const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    pdc::cli::Console console;
+    const auto to_out = pdc::cli::open_file_of(fd);
+    ::close(fd);
+    console.standard_output = to_out;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string file = "the file '" + out + "'";
+    const Case cases[] = {
+        {{"--json", "--save", out}, "--save would write " + file + ", where standard output goes"},
+        {{"--svg", dir / "link"},
+         "--svg would write the file '" + (dir / "link") + "', where standard output goes"},
+        {{"--json", "--heatmap", out},
+         "--heatmap would write " + file + ", where standard output goes"},
+        {{"--checkpoint", out},
+         "--checkpoint would write " + file + ", where standard output goes"},
+        {{"--resume", out, "--json"},
+         "standard output would overwrite " + file + ", which --resume reads"},
+        {{"--open", out}, "standard output would overwrite " + file + ", which --open reads"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = call(c.args, console);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_EQ(o.err, "parcours-cli: " + c.message + "; see 'parcours-cli --help'\n");
+    }
+    EXPECT_EQ(tour_test::read_bytes(out), (tour_test::Bytes{'k', 'e', 'p', 't'}));
+    // A file beside it, or "-", is another output.
+    EXPECT_EQ(call({"--target", "5", "--save", dir / "other"}, console).status, 0);
+    EXPECT_EQ(call({"--target", "5", "--svg", "-"}, console).status, 0);
+    // /dev/null keeps nothing to lose: it is no file of standard output's
+    // (its writes are refused later, as a device's are).
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    const auto to_null = pdc::cli::open_file_of(null_fd);
+    ::close(null_fd);
+    ASSERT_TRUE(to_null && to_null->character_device);
+    EXPECT_EQ(pdc::cli::same_file_fault(*pdc::cli::parse({"--save", "/dev/null"}), to_null),
+              std::nullopt);
+
+    // The command finds its own standard output, through /dev/stdout and
+    // /proc/self/fd/1 too, a pipe as well as a file.
+    const std::string target = " --target 5 --json ";
+    for (const std::string& line :
+         {"BIN" + target + "--save " + out + " >> " + out,
+          "BIN --target 5 --heatmap /dev/stdout >> " + out,
+          "BIN" + target + "--svg /proc/self/fd/1 >> " + out, "BIN" + target + "--svg /dev/stdout"})
+        EXPECT_EQ(shell(line + " 2>/dev/null").status, 2) << line;
+    EXPECT_EQ(tour_test::read_bytes(out), (tour_test::Bytes{'k', 'e', 'p', 't'}));
+
+    console.standard_output = to_out;
+    const tour_test::MessagesIn french("fr_FR.UTF-8");
+    if (!french.ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    EXPECT_EQ(call({"--json", "--save", out}, console).err,
+              "parcours-cli: --save écrirait le fichier « " + out +
+                  " », où va la sortie standard ; voir « parcours-cli --help »\n");
+    EXPECT_EQ(call({"--open", out}, console).err,
+              "parcours-cli: la sortie standard écraserait le fichier « " + out +
+                  " », que --open lit ; voir « parcours-cli --help »\n");
 }
 
 TEST(Cli, TheRankTimeoutIsAWholeNumberOfSecondsThatParcoursMpiAloneKnows) {
@@ -324,7 +403,7 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
     std::ifstream file(PARCOURS_CLI_MAN_PAGE);
     ASSERT_TRUE(file) << PARCOURS_CLI_MAN_PAGE;
     const std::string man((std::istreambuf_iterator<char>(file)), {});
-    const std::string help = pdc::cli::usage();
+    const std::string help = pdc::cli::usage() + pdc::cli::usage(pdc::cli::Program::Mpi);
     int options = 0;
     for (auto at = help.find("--"); at != std::string::npos; at = help.find("--", at + 1)) {
         std::size_t end = at + 2;
@@ -346,6 +425,24 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
     EXPECT_GE(options, 12);
     for (const char* status : {"0", "1", "2", "3", "129", "130", "143"})
         EXPECT_NE(man.find(std::string(".TP\n.B ") + status + "\n"), std::string::npos) << status;
+    // Both state the ranges that the errors state, and neither words status 1
+    // as though a limit gave it.
+    const auto between = [](const std::string& text, const std::string& from,
+                            const std::string& to) {
+        const auto at = text.find(from);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(to, at) - at);
+    };
+    const std::string help_1 = between(help, "Exit status:", "2 bad usage");
+    const std::string man_1 = between(man, ".TP\n.B 1\n", ".TP\n.B 2\n");
+    ASSERT_FALSE(help_1.empty());
+    ASSERT_FALSE(man_1.empty());
+    EXPECT_EQ(help_1.find("max-attempts"), std::string::npos) << help_1;
+    EXPECT_EQ(man_1.find("max\\-attempts"), std::string::npos) << man_1;
+    for (const std::string* text : {&help, &man}) {
+        EXPECT_NE(text->find("1 to 1024"), std::string::npos);
+        EXPECT_NE(text->find("9007199254740992"), std::string::npos);
+        EXPECT_NE(text->find("1 to 86400"), std::string::npos);
+    }
 }
 
 TEST(Cli, SquareNamesAndNumbers) {

@@ -7,6 +7,7 @@
 
 #include "board/squares.h"
 #include "cli/options/cli_options.h"
+#include "cli/options/option_table.h"
 #include "cli/outputs/report.h"
 #include "cli/outputs/svg.h"
 #include "form/convert.h"
@@ -130,7 +131,8 @@ std::string tooltip(int square, const HeatSquare& sq) {
          " steps back (recule), highest step " + num(sq.indice_max) + ", " + seconds_json(sq.days) +
          " s";
     if (sq.stopped)
-        t += (sq.stopped_by == "--max-attempts" ? "; stopped by " : "; interrupted by ") +
+        t += (sq.stopped_by == option_name(OptionId::MaxAttempts) ? "; stopped by "
+                                                                  : "; interrupted by ") +
              sq.stopped_by;
     return t;
 }

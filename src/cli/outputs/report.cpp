@@ -12,6 +12,7 @@
 #include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "cli/options/cli_options.h"
+#include "cli/options/option_table.h"
 #include "cli/version.h"
 #include "form/convert.h"
 #include "tourfile/utf8.h"
@@ -69,7 +70,7 @@ void write_run_text(std::ostream& out, const Report& r) {
 }
 
 std::string stop_cause(const Report& r) {
-    if (r.signal == 0) return "--max-attempts";
+    if (r.signal == 0) return std::string(option_name(OptionId::MaxAttempts));
     return r.signal == SIGINT ? "Ctrl-C" : signal_name(r.signal);
 }
 

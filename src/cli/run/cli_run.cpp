@@ -99,10 +99,10 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
     RunRequest request;
-    request.start = o.start;
-    request.target = o.target;
-    request.detection = o.detection;
-    request.ordering = o.ordering;
+    request.start = o.start();
+    request.target = o.target();
+    request.detection = o.detection();
+    request.ordering = o.ordering();
     request.attempt_limit = attempt_limit_of(o, resumed);
     std::optional<TerminalWidth> width;
     std::optional<ProgressLine> line;
@@ -209,9 +209,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         said.say(file_error_message(written.error()));
         return kExitFile;
     }
-    if (const auto fault = same_file_fault(o)) return refuse(*fault);
+    if (const auto fault = same_file_fault(o, console.standard_output)) return refuse(*fault);
     if (o.open && *o.open == kStdStream && console.input_terminal)
-        return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
+        return refuse(UsageError{UsageFault::InputIsTerminal, {}, kStdStream, {}});
     // From here until every output is written, a signal stops the run and
     // waits for the file being written.
     std::optional<StopSignals> signals;
