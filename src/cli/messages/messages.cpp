@@ -241,6 +241,10 @@ std::string checkpoint_goes_on_message(const std::string& failure) {
     return format(tr("%1$s; the run goes on and tries again at the next checkpoint"), {failure});
 }
 
+std::string checkpoint_last_message(const std::string& failure) {
+    return format(tr("%1$s; the last checkpoint of the run could not be written"), {failure});
+}
+
 std::string signal_name(int signal) {
     switch (signal) {
         case SIGHUP:

@@ -74,6 +74,9 @@ std::string checkpoint_message(const CheckpointError& e);
 // first one, which gives the run up; one while the run goes on.
 std::string checkpoint_given_up_message(const std::string& failure);
 std::string checkpoint_goes_on_message(const std::string& failure);
+// The last checkpoint of a run could not be written: the file does not hold
+// where the run ended.
+std::string checkpoint_last_message(const std::string& failure);
 
 // The name of a signal that stops a run ("SIGTERM").
 std::string signal_name(int signal);

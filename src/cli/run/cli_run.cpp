@@ -67,12 +67,14 @@ Pieces run_in_pieces(const Options& o, const RunRequest& request, const Checkpoi
         const Checkpoint c = checkpoint_now(form, request, pieces.seconds);
         const auto written = keeper.write(c, runner.now());
         pieces.given_up = !written && goes_on && keeper.tries() == 1;
-        if (!written && keeper.new_failure()) {
+        // A failure that lasts is told once while the run goes on; the last
+        // checkpoint's is always told, as it is what ends the run with 1.
+        if (!written && (keeper.new_failure() || !goes_on)) {
             if (watch.line) watch.line->clear();
             const std::string told = file_error_message(written.error());
             said.say(pieces.given_up ? checkpoint_given_up_message(told)
                      : goes_on       ? checkpoint_goes_on_message(told)
-                                     : told);
+                                     : checkpoint_last_message(told));
         }
         if (pieces.given_up || !goes_on || watch.interrupted()) break;
         go_on_from(form, c, request.attempt_limit, observers);
