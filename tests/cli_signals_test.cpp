@@ -215,26 +215,72 @@ TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
     ChildSetup setup;
     setup.error_on_terminal = true;
     setup.columns = 40;
+    setup.environment = {"LC_ALL=C"};
     Child child(long_run({"--threads", "2"}), setup);
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(child.wait_for_error("/s", kLimit)) << child.err();
+    ASSERT_TRUE(child.wait_for_error(" tries, ", kLimit)) << child.err();
     child.read_error_for(std::chrono::milliseconds(600));
     const std::size_t narrow_part = child.err().size();
     // The terminal grows (the kernel sends SIGWINCH): the whole line comes.
     child.resize(100);
-    ASSERT_TRUE(child.wait_for_error(" threads\033[K", kLimit)) << child.err();
+    ASSERT_TRUE(child.wait_for_error(" threads\033[J", kLimit)) << child.err();
     child.signal(SIGINT);
     EXPECT_EQ(child.finish(kLimit), 130);
     // The lines drawn on 40 columns, each after its carriage return.
     const std::string narrow = child.err().substr(0, narrow_part);
     std::size_t lines = 0;
-    for (std::size_t at = narrow.find('\r'); at != std::string::npos;
-         at = narrow.find('\r', at + 1)) {
-        const std::size_t end = narrow.find("\033[K", at);
-        if (end == std::string::npos) break;
+    for (std::size_t end = narrow.find("\033[J"); end != std::string::npos;
+         end = narrow.find("\033[J", end + 1)) {
+        const std::size_t at = narrow.rfind('\r', end);
+        ASSERT_NE(at, std::string::npos) << narrow;
         ++lines;
         EXPECT_LE(end - at - 1, 39u) << narrow.substr(at + 1, end - at - 1);
     }
     EXPECT_GE(lines, 2u) << narrow;
     EXPECT_EQ(narrow.find('\n'), std::string::npos) << narrow;
+}
+
+TEST(CliSignals, ThePipeNobodyReadsIsAFailureAndTheFilesAreWrittenWhole) {
+    // Whether or not the command was started with SIGPIPE ignored.
+    const std::string kTold =
+        "parcours-cli: cannot write to standard output: nothing reads the other end of the pipe\n";
+    struct Case {
+        std::vector<std::string> report;
+        bool survey;
+    };
+    const Case cases[] = {
+        {{"--json"}, true}, {{"--csv"}, true}, {{}, true}, {{"--json"}, false}, {{}, false},
+    };
+    for (const bool inherited_ignored : {false, true}) {
+        for (const Case& c : cases) {
+            TempDir dir;
+            std::vector<std::string> args;
+            if (c.survey)
+                args = {"--start",        "all", "--target",  "64",
+                        "--max-attempts", "1e5", "--heatmap", dir / "hm.svg"};
+            else
+                args = {"--start", "c2",          "--target", "64",
+                        "--svg",   dir / "t.svg", "--save",   dir / "t.pcv"};
+            args.insert(args.end(), c.report.begin(), c.report.end());
+            ChildSetup setup;
+            setup.output_unread = true;
+            if (inherited_ignored) setup.ignored = {SIGPIPE};
+            Child child(args, setup);
+            ASSERT_TRUE(child.started());
+            const std::string what = args[1] + (c.report.empty() ? "" : " " + c.report[0]) +
+                                     (inherited_ignored ? ", ignored" : "");
+            EXPECT_EQ(child.finish(kLimit), 1) << what;
+            EXPECT_EQ(child.ended_by(), 0) << what;
+            EXPECT_EQ(child.err(), kTold) << what;
+            const std::string picture = c.survey ? "hm.svg" : "t.svg";
+            const auto bytes = tour_test::read_bytes(dir / picture);
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()).ends_with("</svg>\n")) << what;
+            if (c.survey) {
+                EXPECT_EQ(dir.listing(), std::vector<std::string>{"hm.svg"}) << what;
+            } else {
+                EXPECT_EQ(dir.listing(), (std::vector<std::string>{"t.pcv", "t.svg"})) << what;
+                EXPECT_TRUE(pdc::decode_tour_file(tour_test::read_bytes(dir / "t.pcv"))) << what;
+            }
+        }
+    }
 }

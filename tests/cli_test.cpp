@@ -285,6 +285,13 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--resume", "c", "--checkpoint", "d"}, "--checkpoint"},
         {{"--open", "t.pcv", "--checkpoint", "c"}, "--checkpoint"},
         {{"--open", "t.pcv", "--resume", "c"}, "--resume"},
+        // A checkpoint keeps one run.
+        {{"--start", "all", "--checkpoint", "c"},
+         "--checkpoint",
+         "--checkpoint is for a single run and cannot be combined with --start all"},
+        {{"--resume", "c", "--heatmap", "h.svg"},
+         "--resume",
+         "--resume is for a single run and cannot be combined with --heatmap"},
     };
     for (const Case& c : cases) {
         const Outcome o = call(c.args);
@@ -297,6 +304,10 @@ TEST(Cli, UsageErrorsNameTheArgument) {
             EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         }
     }
+    // What a resumed run may be given again.
+    EXPECT_TRUE(pdc::cli::parse({"--resume", "c", "--threads", "2", "--json", "--save", "s",
+                                 "--svg", "v", "--gradient", "--quiet", "--max-attempts", "5",
+                                 "--checkpoint-every", "5", "-h", "--version"}));
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
 }
@@ -503,25 +514,36 @@ TEST(CliProcess, MessagesFollowTheLocaleAndJsonDoesNot) {
     EXPECT_EQ(without_time(shell(french + run).out), without_time(shell(c + run).out));
 }
 
-TEST(CliProgress, TheLineTellsAttemptsRateTimeAndThreadsInTheWidthThereIs) {
+TEST(CliProgress, TheLineTellsAttemptsStepRateTimeAndThreadsInTheWidthThereIs) {
     using pdc::cli::progress_text;
     struct Case {
         pdc::cli::ProgressFigures figures;
         std::size_t columns;
         const char* text;
     };
-    const pdc::cli::ProgressFigures one{8000, 16000, 0.5, 1};
-    const pdc::cli::ProgressFigures big{3000000000, 805261, 3725.5, 15};
+    const pdc::cli::ProgressFigures one{8000, 40, 16000, 0.5, 1};
+    const pdc::cli::ProgressFigures big{3000000000, 63, 805261, 3725.5, 15};
     const Case cases[] = {
-        {one, 80, "8000 forward attempts, 16000/s, 00:00:00 elapsed, 1 thread"},
-        {big, 0, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
-        {{8000, 0, 0, 2}, 200, "8000 forward attempts, 0/s, 00:00:00 elapsed, 2 threads"},
-        // Shorter forms as the terminal narrows, never its last column.
-        {big, 68, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
-        {big, 67, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed"},
-        {big, 40, "3000000000 attempts, 805261/s, 01:02:05"},
-        {big, 39, "3000000000, 805261/s, 01:02:05"},
-        {big, 20, "3000000000"},
+        {one, 80, "8000 forward attempts, highest step 40, 16000/s, 00:00:00 elapsed, 1 thread"},
+        {big, 0, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {{8000, 0, 0, 0, 2},
+         200,
+         "8000 forward attempts, highest step 0, 0/s, 00:00:00 elapsed, 2 threads"},
+        // Shorter forms as the terminal narrows, never its last column:
+        // shorter words, then the threads, the rate, the time, the step go.
+        {big, 85,
+         "3000000000 forward attempts, highest step 63, 805261/s, 01:02:05 elapsed, 15 threads"},
+        {big, 84, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {big, 69, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {big, 68, "3000000000 tries, max step 63, 805261/s, 01:02:05"},
+        {big, 50, "3000000000 tries, max step 63, 805261/s, 01:02:05"},
+        {big, 49, "3000000000 tries, max step 63, 01:02:05"},
+        {big, 40, "3000000000 tries, max step 63, 01:02:05"},
+        {big, 39, "3000000000 tries, max step 63"},
+        {big, 30, "3000000000 tries, max step 63"},
+        {big, 29, "3000000000 tries"},
+        {big, 17, "3000000000 tries"},
+        {big, 16, "3000000000"},
         {big, 8, "3000000"},
         {big, 1, ""},
     };
@@ -537,24 +559,28 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     pdc::cli::ProgressLine line(out, 4, 10.0, 0);
     // Ticks come far more often than the line may be redrawn: only those a
     // quarter of a second after the last drawing go through, the first a
-    // quarter of a second after the start.
+    // quarter of a second after the start. Each drawing leaves the cursor at
+    // the line's start.
     const std::pair<std::uint64_t, double> ticks[] = {
         {8000, 10.1}, {16000, 10.25}, {24000, 10.3}, {32000, 10.49}, {40000, 10.5}, {48000, 12.0}};
-    for (const auto& [avance, now] : ticks) line.tick(avance, now);
+    for (const auto& [avance, now] : ticks) line.tick(avance, 20, now);
     const std::string drawn = out.str();
     EXPECT_EQ(drawn,
-              "\r16000 forward attempts, 64000/s, 00:00:00 elapsed, 4 threads\033[K"
-              "\r40000 forward attempts, 80000/s, 00:00:00 elapsed, 4 threads\033[K"
-              "\r48000 forward attempts, 24000/s, 00:00:02 elapsed, 4 threads\033[K");
+              "\r16000 forward attempts, highest step 20, 64000/s, 00:00:00 elapsed, 4 threads"
+              "\033[J\r"
+              "\r40000 forward attempts, highest step 20, 80000/s, 00:00:00 elapsed, 4 threads"
+              "\033[J\r"
+              "\r48000 forward attempts, highest step 20, 24000/s, 00:00:02 elapsed, 4 threads"
+              "\033[J\r");
     line.clear();
-    EXPECT_EQ(out.str(), drawn + "\r\033[K");
+    EXPECT_EQ(out.str(), drawn + "\r\033[J");
     line.clear();
-    EXPECT_EQ(out.str(), drawn + "\r\033[K") << "erased once";
+    EXPECT_EQ(out.str(), drawn + "\r\033[J") << "erased once";
 
     // A run shorter than the interval draws nothing and erases nothing.
     std::ostringstream quiet;
     pdc::cli::ProgressLine brief(quiet, 1, 0.0, 0);
-    brief.tick(8000, 0.2);
+    brief.tick(8000, 20, 0.2);
     brief.clear();
     EXPECT_EQ(quiet.str(), "");
 
@@ -562,12 +588,12 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     // and the rate of this piece; a resize takes effect at the next drawing.
     std::ostringstream resumed;
     pdc::cli::ProgressLine going_on(resumed, 2, 0.0, 80, 1000000, 7200);
-    going_on.tick(1100000, 1.0);
+    going_on.tick(1100000, 50, 1.0);
     going_on.set_columns(30);
-    going_on.tick(1200000, 2.0);
+    going_on.tick(1200000, 51, 2.0);
     EXPECT_EQ(resumed.str(),
-              "\r1100000 forward attempts, 100000/s, 02:00:01 elapsed, 2 threads\033[K"
-              "\r1200000, 100000/s, 02:00:02\033[K");
+              "\r1100000 attempts, highest step 50, 100000/s, 02:00:01, 2 threads\033[J\r"
+              "\r1200000 tries, max step 51\033[J\r");
 }
 
 TEST(Cli, AnInterruptedRunReportsWhatItReached) {
@@ -633,17 +659,17 @@ TEST(CliProcess, AProgressLineOnATerminalOnly) {
     {
         Child child(long_run({"--json"}), true);
         ASSERT_TRUE(child.started());
-        EXPECT_TRUE(child.wait_for_error(" forward attempts, ", std::chrono::seconds(60)))
+        EXPECT_TRUE(child.wait_for_error(" attempts, highest step ", std::chrono::seconds(60)))
             << child.err();
         child.signal(SIGINT);
         EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130);
         const std::string& err = child.err();
         EXPECT_EQ(err.rfind("\r", 0), 0u) << err;
         const std::string end =
-            "\r\033[Kparcours-cli: interrupted: what the run had reached is shown\r\n";
+            "\r\033[Jparcours-cli: interrupted: what the run had reached is shown\r\n";
         ASSERT_GE(err.size(), end.size());
         EXPECT_EQ(err.substr(err.size() - end.size()), end) << err;
-        EXPECT_NE(err.find(" threads\033[K"), std::string::npos) << err;
+        EXPECT_NE(err.find(" threads\033[J"), std::string::npos) << err;
         EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
     }
     // --quiet, or no terminal: nothing but the message, however long the run.
@@ -685,7 +711,7 @@ TEST(CliProcess, CtrlCEndsASurveyWithTheLinesItPrinted) {
     EXPECT_NE(second.find("\"start\":\"h8\""), std::string::npos);
     EXPECT_NE(second.find("\"stopped\":true,"), std::string::npos);
     const std::string end =
-        "\r\033[Kparcours-cli: interrupted in run 2 of 2: the runs up to it are shown\r\n";
+        "\r\033[Jparcours-cli: interrupted in run 2 of 2: the runs up to it are shown\r\n";
     ASSERT_GE(child.err().size(), end.size());
     EXPECT_EQ(child.err().substr(child.err().size() - end.size()), end) << child.err();
 }

@@ -271,6 +271,21 @@ std::string survey_stopped_message(int signal, std::size_t done, std::size_t run
                   {signal_name(signal), run, total});
 }
 
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint) {
+    // Single quotes keep every character but the quote itself, which is
+    // closed, escaped and opened again.
+    std::string quoted = "'";
+    for (const char c : escaped_text(checkpoint)) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    quoted += '\'';
+    const std::string command = std::string(program) + " --resume " + quoted;
+    return format(tr("to go on with the run: %1$s"), {command});
+}
+
 std::string late_signal_message(int signal) {
     return format(tr("%1$s came while the results were being written: they were written whole"),
                   {signal_name(signal)});

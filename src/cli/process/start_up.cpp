@@ -40,7 +40,7 @@ StartUp::StartUp(Program program)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     bind_messages();
-    ignore_file_size_signal();
+    ignore_write_signals();
 }
 
 StartUp::~StartUp() {

@@ -15,11 +15,10 @@
 #include "cli/outputs/report.h"
 #include "cli/outputs/session.h"
 #include "cli/process/interrupt.h"
-#include "cli/process/progress_line.h"
-#include "cli/process/terminal.h"
 #include "cli/run/checkpoint_file.h"
 #include "cli/run/resume.h"
 #include "cli/run/run_form.h"
+#include "cli/run/run_watch.h"
 #include "cli/run/survey.h"
 #include "cli/version.h"
 #include "form/convert.h"
@@ -106,27 +105,20 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     request.detection = o.detection();
     request.ordering = o.ordering();
     request.attempt_limit = attempt_limit_of(o, resumed);
-    std::optional<TerminalWidth> width;
-    std::optional<ProgressLine> line;
-    if (console.terminal && !o.quiet) {
-        width.emplace(console.terminal_fd);
-        line.emplace(said.err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
-                     from ? from->seconds : 0);
-        line->follow(&*width);
-    }
-    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
-                      signals};
+    const RunWatch live(console, o.quiet, said.err, signals, runner, from ? from->avance : 0,
+                        from ? from->seconds : 0);
+    const Watch& watch = live.watch();
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
         const Pieces pieces = run_in_pieces(o, request, resumed, runner, watch, said);
-        if (line) line->clear();
+        live.clear_line();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
         rep = runner.report(request, pieces.seconds, watch);
     } else {
         rep = runner.run(request, watch);
-        if (line) line->clear();
+        live.clear_line();
     }
     Session session(o, out, said);
     if (checkpoint_failed) session.failed();
@@ -149,6 +141,12 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
+    if (o.checkpoint && !checkpoint_failed) {
+        // The checkpoint holds where the run was stopped: the way on is the
+        // last word.
+        said.say(stopped_message(rep.signal));
+        return end_on_signal(said, rep.signal, resume_hint_message(said.program, *o.checkpoint));
+    }
     return end_on_signal(said, rep.signal, stopped_message(rep.signal));
 }
 

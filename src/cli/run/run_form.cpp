@@ -33,7 +33,9 @@ RunObservers RunForm::observers(const Watch& watch,
     RunObservers o;
     o.interrupt = watch.interrupt;
     if (watch.line)
-        o.on_tick = [this, line = watch.line](std::uint64_t avance) { line->tick(avance, now()); };
+        o.on_tick = [this, line = watch.line](std::uint64_t avance) {
+            line->tick(avance, form_.logic().state().max_index, now());
+        };
     o.keep_going = std::move(keep_going);
     return o;
 }
