@@ -285,6 +285,13 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--resume", "c", "--checkpoint", "d"}, "--checkpoint"},
         {{"--open", "t.pcv", "--checkpoint", "c"}, "--checkpoint"},
         {{"--open", "t.pcv", "--resume", "c"}, "--resume"},
+        // A checkpoint keeps one run.
+        {{"--start", "all", "--checkpoint", "c"},
+         "--checkpoint",
+         "--checkpoint is for a single run and cannot be combined with --start all"},
+        {{"--resume", "c", "--heatmap", "h.svg"},
+         "--resume",
+         "--resume is for a single run and cannot be combined with --heatmap"},
     };
     for (const Case& c : cases) {
         const Outcome o = call(c.args);
@@ -297,6 +304,10 @@ TEST(Cli, UsageErrorsNameTheArgument) {
             EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         }
     }
+    // What a resumed run may be given again.
+    EXPECT_TRUE(pdc::cli::parse({"--resume", "c", "--threads", "2", "--json", "--save", "s",
+                                 "--svg", "v", "--gradient", "--quiet", "--max-attempts", "5",
+                                 "--checkpoint-every", "5", "-h", "--version"}));
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
 }

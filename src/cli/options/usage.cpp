@@ -146,7 +146,7 @@ std::string closing_usage(Program program) {
            "report goes to standard error. Two outputs that name one file, an output that\n"
            "names the file --open or --resume reads, and a FILE that standard output\n"
            "goes to already (> FILE, /dev/stdout) are refused; a terminal or /dev/null\n"
-           "takes both. -- ends the options.\n");
+           "is no such file. -- ends the options.\n");
     text += '\n';
     text +=
         tr("Exit status: 0 done, 1 a file or a stream could not be read or written,\n"
