@@ -6,6 +6,8 @@
 // other or their input are refused before anything runs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -374,6 +376,25 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
                   "qui n'est pas à un saut de cavalier de la case d'avant\n");
 }
 
+TEST(CliCheckpoint, RootGoingOnWithAnotherUsersCheckpointLeavesItTheirs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+    TempDir dir;
+    const std::string c = dir / "c";
+    ASSERT_EQ(call({"--start", "h8", "--target", "64", "--detection", "off", "--ordering", "off",
+                    "--max-attempts", "20000", "--checkpoint", c})
+                  .status,
+              3);
+    ASSERT_EQ(::chown(c.c_str(), 4242, 4343), 0);
+    ASSERT_EQ(::chmod(c.c_str(), 0604), 0);
+    EXPECT_EQ(call({"--resume", c, "--max-attempts", "30000"}).status, 3);
+    EXPECT_EQ(checkpoint_in(c).avance, 30000u) << "the file was replaced";
+    struct stat st {};
+    ASSERT_EQ(::stat(c.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
 TEST(CliCheckpoint, ACheckpointThatCannotBeWrittenIsToldAndTheFirstGivesTheRunUp) {
     TempDir dir;
     const std::string nowhere = dir / "missing/c";
@@ -389,9 +410,63 @@ TEST(CliCheckpoint, ACheckpointThatCannotBeWrittenIsToldAndTheFirstGivesTheRunUp
     const Outcome short_run = call({"--target", "10", "--json", "--checkpoint", nowhere});
     EXPECT_EQ(short_run.status, 1);
     EXPECT_TRUE(tour_test::JsonCheck::whole(short_run.out)) << short_run.out;
-    EXPECT_EQ(short_run.err,
-              "parcours-cli: cannot write to the file '" + nowhere + "': no such file or folder\n");
+    EXPECT_EQ(short_run.err, "parcours-cli: cannot write to the file '" + nowhere +
+                                 "': no such file or folder; the last checkpoint of the run could "
+                                 "not be written\n");
     EXPECT_EQ(dir.listing(), std::vector<std::string>{});
+}
+
+namespace {
+// A clock on which every reading is a second after the one before, that
+// puts a folder in the place of the checkpoint c once it holds `from`
+// attempts or more, and takes it away `readings` readings later (never if 0).
+pdc::cli::Console folder_in_the_way(const std::string& c, std::uint64_t from, int readings) {
+    pdc::cli::Console console;
+    console.clock = [c, from, readings, t = 0.0, left = -1]() mutable {
+        std::error_code ec;
+        if (left < 0 && std::filesystem::is_regular_file(c, ec)) {
+            const auto read = pdc::decode_checkpoint(read_bytes(c));
+            if (read && read->avance >= from) {
+                std::filesystem::remove(c);
+                std::filesystem::create_directory(c);
+                left = readings;
+            }
+        } else if (left > 0 && --left == 0) {
+            std::filesystem::remove(c);
+        }
+        return t += 1;
+    };
+    return console;
+}
+}  // namespace
+
+TEST(CliCheckpoint, AWriteThatFailsIsToldOnceAndOnlyTheLastOneFailsTheRun) {
+    const std::vector<std::string> run = {
+        "--start", "h8",     "--target",       "64",    "--detection", "off", "--ordering",
+        "off",     "--json", "--max-attempts", "150000"};
+    const Outcome whole = call(run);
+    ASSERT_EQ(whole.status, 3);
+    TempDir dir;
+    const std::string c = dir / "c";
+    const std::string failure =
+        "parcours-cli: cannot write to the file '" + c + "': it is a folder, not a file";
+    // Some checkpoints fail, the later ones are written: the run ends as it
+    // would have, its last checkpoint where it ended.
+    const Outcome passing = call(with(run, {"--checkpoint", c, "--checkpoint-every", "1"}),
+                                 folder_in_the_way(c, 50000, 3));
+    EXPECT_EQ(passing.status, whole.status) << passing.err;
+    EXPECT_EQ(without_time(passing.out), without_time(whole.out));
+    EXPECT_EQ(passing.err, failure + "; the run goes on and tries again at the next checkpoint\n");
+    EXPECT_EQ(checkpoint_in(c).avance, 150000u);
+    // A failure that lasts: told once, then at the end.
+    std::filesystem::remove(c);
+    const Outcome lasting = call(with(run, {"--checkpoint", c, "--checkpoint-every", "1"}),
+                                 folder_in_the_way(c, 50000, 0));
+    EXPECT_EQ(lasting.status, 1);
+    EXPECT_EQ(without_time(lasting.out), without_time(whole.out));
+    EXPECT_EQ(lasting.err, failure + "; the run goes on and tries again at the next checkpoint\n" +
+                               failure + "; the last checkpoint of the run could not be written\n");
+    EXPECT_TRUE(std::filesystem::is_directory(c));
 }
 
 TEST(CliCheckpoint, OutputsThatWouldOverwriteEachOtherOrTheirInputAreRefused) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The built parcours-cli started in the background, for the tests that need
-// a real process: real signals, a real terminal, a real kill.
+// a real process: real signals, a real terminal, a real kill, a real pipe.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +30,12 @@ struct ChildSetup {
     // Signals the child starts with ignored, as a shell starts a background
     // job with SIGINT ignored.
     std::vector<int> ignored;
+    // "NAME=value" entries that the child's environment takes in place of
+    // the test's own (LC_ALL=C for words and figures the test can read).
+    std::vector<std::string> environment;
+    // Standard output a pipe that nobody reads: its reading end is closed
+    // before the child starts, so that every write to it meets a closed pipe.
+    bool output_unread = false;
 };
 
 // Standard output to a pipe, standard error to a pipe or a pseudo-terminal,
@@ -56,6 +62,22 @@ public:
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
+        std::vector<std::string> environment = setup.environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& given : setup.environment)
+                replaced = replaced || given.rfind(name, 0) == 0;
+            if (!replaced) environment.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (setup.output_unread) {
+            close(out[0]);
+            out[0] = -1;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             // Only calls that are safe after a fork, up to the exec. A new
@@ -66,7 +88,7 @@ public:
             const int error = setup.error_on_terminal ? open(terminal.c_str(), O_RDWR) : err[1];
             if (in < 0 || error < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0 || dup2(error, 2) < 0)
                 _exit(127);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(out[1]);
@@ -85,7 +107,7 @@ public:
             if (fd >= 0) close(fd);
     }
 
-    bool started() const { return pid_ > 0 && out_ >= 0 && err_ >= 0; }
+    bool started() const { return pid_ > 0 && err_ >= 0; }
     void signal(int sig) const { kill(pid_, sig); }
     // Resizes the terminal of standard error (the kernel tells the child).
     void resize(unsigned short columns) const { resize(err_, columns); }
@@ -143,12 +165,13 @@ public:
             }
             read_some(err_, err_text_, 20);
             // A child that writes more than a pipe holds waits for it.
-            read_some(out_, out_text_, 0);
+            if (out_ >= 0) read_some(out_, out_text_, 0);
         }
         // What is left in the pipes, up to their ends.
         for (const auto& [fd, text] :
              {std::pair<int, std::string*>{out_, &out_text_}, {err_, &err_text_}})
-            while (read_some(fd, *text, 100) && std::chrono::steady_clock::now() < until) {
+            while (fd >= 0 && read_some(fd, *text, 100) &&
+                   std::chrono::steady_clock::now() < until) {
             }
         return WIFEXITED(raw_) ? WEXITSTATUS(raw_) : -1;
     }

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -34,6 +35,7 @@
 #include "cli/run/cli_run.h"
 #include "cli_call.h"
 #include "cli_child.h"
+#include "tourfile/cli_locale.h"
 #include "tourfile/json_check.h"
 #include "tourfile/tour_fixture.h"
 
@@ -233,6 +235,7 @@ TEST(Cli, UsageErrorsNameTheArgument) {
     struct Case {
         std::vector<std::string> args;
         const char* named;
+        const char* says = nullptr;  // what is wanted instead, when it is checked
     };
     const Case cases[] = {
         {{"--start", "i1"}, "i1"},
@@ -249,7 +252,7 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--max-attempts", "e5"}, "e5"},
         {{"--max-attempts", "1e19"}, "1e19"},
         {{"--threads", "0"}, "0"},
-        {{"--threads", "1025"}, "1025"},
+        {{"--threads", "1025"}, "1025", "(a whole number from 1 to 1024)"},
         {{"--frobnicate"}, "--frobnicate"},
         // parcours-mpi's own option, under either spelling.
         {{"--rank-timeout", "5"}, "--rank-timeout"},
@@ -257,7 +260,11 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"extra"}, "extra"},
         {{"--", "--json"}, "--json"},
         {{"--json=1"}, "--json"},
-        {{"--svg", ""}, "--svg"},
+        {{"--svg", ""}, "--svg", "bad --svg '' (a file name, or -)"},
+        // A list with an empty item says so, whatever the list holds.
+        {{"--start", "a1,,b1"}, "a1,,b1", "(an item of the list is empty)"},
+        {{"--start", ","}, "--start ','", "(an item of the list is empty)"},
+        {{"--start", ""}, "--start ''", "(a1 to h8, 0 to 63, all"},
         {{"--gradient"}, "--gradient"},
         // Standard output carries one thing only.
         {{"--json", "--save", "-"}, "--save -"},
@@ -270,12 +277,21 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         {{"--checkpoint", "c", "--checkpoint-every", "31536001"}, "31536001"},
         {{"--checkpoint-every", "5"}, "--checkpoint-every"},
         {{"--checkpoint", "-"}, "--checkpoint"},
-        {{"--resume", ""}, "--resume"},
+        // Neither takes "-", and neither is told it may.
+        {{"--checkpoint", ""}, "--checkpoint", "bad --checkpoint '' (a file name);"},
+        {{"--resume", ""}, "--resume", "bad --resume '' (a file name);"},
         {{"--resume", "c", "--start", "b1"}, "--start"},
         {{"--resume", "c", "--target=40"}, "--target"},
         {{"--resume", "c", "--checkpoint", "d"}, "--checkpoint"},
         {{"--open", "t.pcv", "--checkpoint", "c"}, "--checkpoint"},
         {{"--open", "t.pcv", "--resume", "c"}, "--resume"},
+        // A checkpoint keeps one run.
+        {{"--start", "all", "--checkpoint", "c"},
+         "--checkpoint",
+         "--checkpoint is for a single run and cannot be combined with --start all"},
+        {{"--resume", "c", "--heatmap", "h.svg"},
+         "--resume",
+         "--resume is for a single run and cannot be combined with --heatmap"},
     };
     for (const Case& c : cases) {
         const Outcome o = call(c.args);
@@ -284,9 +300,83 @@ TEST(Cli, UsageErrorsNameTheArgument) {
         EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        if (c.says) {
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        }
     }
+    // What a resumed run may be given again.
+    EXPECT_TRUE(pdc::cli::parse({"--resume", "c", "--threads", "2", "--json", "--save", "s",
+                                 "--svg", "v", "--gradient", "--quiet", "--max-attempts", "5",
+                                 "--checkpoint-every", "5", "-h", "--version"}));
     // "--" alone ends the options and changes nothing.
     EXPECT_EQ(call({"--target", "5", "--json", "--"}).status, 0);
+}
+
+TEST(Cli, StandardOutputIsAnOutputThatNoOtherMayName) {
+    tour_test::TempDir dir;
+    const std::string out = dir / "out";
+    tour_test::write_bytes(out, {'k', 'e', 'p', 't'});
+    std::filesystem::create_symlink(out, dir / "link");
+    const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    pdc::cli::Console console;
+    const auto to_out = pdc::cli::open_file_of(fd);
+    ::close(fd);
+    console.standard_output = to_out;
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string file = "the file '" + out + "'";
+    const Case cases[] = {
+        {{"--json", "--save", out}, "--save would write " + file + ", where standard output goes"},
+        {{"--svg", dir / "link"},
+         "--svg would write the file '" + (dir / "link") + "', where standard output goes"},
+        {{"--json", "--heatmap", out},
+         "--heatmap would write " + file + ", where standard output goes"},
+        {{"--checkpoint", out},
+         "--checkpoint would write " + file + ", where standard output goes"},
+        {{"--resume", out, "--json"},
+         "standard output would overwrite " + file + ", which --resume reads"},
+        {{"--open", out}, "standard output would overwrite " + file + ", which --open reads"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = call(c.args, console);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_EQ(o.err, "parcours-cli: " + c.message + "; see 'parcours-cli --help'\n");
+    }
+    EXPECT_EQ(tour_test::read_bytes(out), (tour_test::Bytes{'k', 'e', 'p', 't'}));
+    // A file beside it, or "-", is another output.
+    EXPECT_EQ(call({"--target", "5", "--save", dir / "other"}, console).status, 0);
+    EXPECT_EQ(call({"--target", "5", "--svg", "-"}, console).status, 0);
+    // /dev/null keeps nothing to lose: it is no file of standard output's
+    // (its writes are refused later, as a device's are).
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    const auto to_null = pdc::cli::open_file_of(null_fd);
+    ::close(null_fd);
+    ASSERT_TRUE(to_null && to_null->character_device);
+    EXPECT_EQ(pdc::cli::same_file_fault(*pdc::cli::parse({"--save", "/dev/null"}), to_null),
+              std::nullopt);
+
+    // The command finds its own standard output, through /dev/stdout and
+    // /proc/self/fd/1 too, a pipe as well as a file.
+    const std::string target = " --target 5 --json ";
+    for (const std::string& line :
+         {"BIN" + target + "--save " + out + " >> " + out,
+          "BIN --target 5 --heatmap /dev/stdout >> " + out,
+          "BIN" + target + "--svg /proc/self/fd/1 >> " + out, "BIN" + target + "--svg /dev/stdout"})
+        EXPECT_EQ(shell(line + " 2>/dev/null").status, 2) << line;
+    EXPECT_EQ(tour_test::read_bytes(out), (tour_test::Bytes{'k', 'e', 'p', 't'}));
+
+    console.standard_output = to_out;
+    const tour_test::MessagesIn french("fr_FR.UTF-8");
+    if (!french.ok()) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    EXPECT_EQ(call({"--json", "--save", out}, console).err,
+              "parcours-cli: --save écrirait le fichier « " + out +
+                  " », où va la sortie standard ; voir « parcours-cli --help »\n");
+    EXPECT_EQ(call({"--open", out}, console).err,
+              "parcours-cli: la sortie standard écraserait le fichier « " + out +
+                  " », que --open lit ; voir « parcours-cli --help »\n");
 }
 
 TEST(Cli, TheRankTimeoutIsAWholeNumberOfSecondsThatParcoursMpiAloneKnows) {
@@ -324,7 +414,7 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
     std::ifstream file(PARCOURS_CLI_MAN_PAGE);
     ASSERT_TRUE(file) << PARCOURS_CLI_MAN_PAGE;
     const std::string man((std::istreambuf_iterator<char>(file)), {});
-    const std::string help = pdc::cli::usage();
+    const std::string help = pdc::cli::usage() + pdc::cli::usage(pdc::cli::Program::Mpi);
     int options = 0;
     for (auto at = help.find("--"); at != std::string::npos; at = help.find("--", at + 1)) {
         std::size_t end = at + 2;
@@ -346,6 +436,24 @@ TEST(Cli, ManPageDescribesEveryOptionAndExitStatusOfTheHelp) {
     EXPECT_GE(options, 12);
     for (const char* status : {"0", "1", "2", "3", "129", "130", "143"})
         EXPECT_NE(man.find(std::string(".TP\n.B ") + status + "\n"), std::string::npos) << status;
+    // Both state the ranges that the errors state, and neither words status 1
+    // as though a limit gave it.
+    const auto between = [](const std::string& text, const std::string& from,
+                            const std::string& to) {
+        const auto at = text.find(from);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(to, at) - at);
+    };
+    const std::string help_1 = between(help, "Exit status:", "2 bad usage");
+    const std::string man_1 = between(man, ".TP\n.B 1\n", ".TP\n.B 2\n");
+    ASSERT_FALSE(help_1.empty());
+    ASSERT_FALSE(man_1.empty());
+    EXPECT_EQ(help_1.find("max-attempts"), std::string::npos) << help_1;
+    EXPECT_EQ(man_1.find("max\\-attempts"), std::string::npos) << man_1;
+    for (const std::string* text : {&help, &man}) {
+        EXPECT_NE(text->find("1 to 1024"), std::string::npos);
+        EXPECT_NE(text->find("9007199254740992"), std::string::npos);
+        EXPECT_NE(text->find("1 to 86400"), std::string::npos);
+    }
 }
 
 TEST(Cli, SquareNamesAndNumbers) {
@@ -406,25 +514,36 @@ TEST(CliProcess, MessagesFollowTheLocaleAndJsonDoesNot) {
     EXPECT_EQ(without_time(shell(french + run).out), without_time(shell(c + run).out));
 }
 
-TEST(CliProgress, TheLineTellsAttemptsRateTimeAndThreadsInTheWidthThereIs) {
+TEST(CliProgress, TheLineTellsAttemptsStepRateTimeAndThreadsInTheWidthThereIs) {
     using pdc::cli::progress_text;
     struct Case {
         pdc::cli::ProgressFigures figures;
         std::size_t columns;
         const char* text;
     };
-    const pdc::cli::ProgressFigures one{8000, 16000, 0.5, 1};
-    const pdc::cli::ProgressFigures big{3000000000, 805261, 3725.5, 15};
+    const pdc::cli::ProgressFigures one{8000, 40, 16000, 0.5, 1};
+    const pdc::cli::ProgressFigures big{3000000000, 63, 805261, 3725.5, 15};
     const Case cases[] = {
-        {one, 80, "8000 forward attempts, 16000/s, 00:00:00 elapsed, 1 thread"},
-        {big, 0, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
-        {{8000, 0, 0, 2}, 200, "8000 forward attempts, 0/s, 00:00:00 elapsed, 2 threads"},
-        // Shorter forms as the terminal narrows, never its last column.
-        {big, 68, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed, 15 threads"},
-        {big, 67, "3000000000 forward attempts, 805261/s, 01:02:05 elapsed"},
-        {big, 40, "3000000000 attempts, 805261/s, 01:02:05"},
-        {big, 39, "3000000000, 805261/s, 01:02:05"},
-        {big, 20, "3000000000"},
+        {one, 80, "8000 forward attempts, highest step 40, 16000/s, 00:00:00 elapsed, 1 thread"},
+        {big, 0, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {{8000, 0, 0, 0, 2},
+         200,
+         "8000 forward attempts, highest step 0, 0/s, 00:00:00 elapsed, 2 threads"},
+        // Shorter forms as the terminal narrows, never its last column:
+        // shorter words, then the threads, the rate, the time, the step go.
+        {big, 85,
+         "3000000000 forward attempts, highest step 63, 805261/s, 01:02:05 elapsed, 15 threads"},
+        {big, 84, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {big, 69, "3000000000 attempts, highest step 63, 805261/s, 01:02:05, 15 threads"},
+        {big, 68, "3000000000 tries, max step 63, 805261/s, 01:02:05"},
+        {big, 50, "3000000000 tries, max step 63, 805261/s, 01:02:05"},
+        {big, 49, "3000000000 tries, max step 63, 01:02:05"},
+        {big, 40, "3000000000 tries, max step 63, 01:02:05"},
+        {big, 39, "3000000000 tries, max step 63"},
+        {big, 30, "3000000000 tries, max step 63"},
+        {big, 29, "3000000000 tries"},
+        {big, 17, "3000000000 tries"},
+        {big, 16, "3000000000"},
         {big, 8, "3000000"},
         {big, 1, ""},
     };
@@ -440,24 +559,28 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     pdc::cli::ProgressLine line(out, 4, 10.0, 0);
     // Ticks come far more often than the line may be redrawn: only those a
     // quarter of a second after the last drawing go through, the first a
-    // quarter of a second after the start.
+    // quarter of a second after the start. Each drawing leaves the cursor at
+    // the line's start.
     const std::pair<std::uint64_t, double> ticks[] = {
         {8000, 10.1}, {16000, 10.25}, {24000, 10.3}, {32000, 10.49}, {40000, 10.5}, {48000, 12.0}};
-    for (const auto& [avance, now] : ticks) line.tick(avance, now);
+    for (const auto& [avance, now] : ticks) line.tick(avance, 20, now);
     const std::string drawn = out.str();
     EXPECT_EQ(drawn,
-              "\r16000 forward attempts, 64000/s, 00:00:00 elapsed, 4 threads\033[K"
-              "\r40000 forward attempts, 80000/s, 00:00:00 elapsed, 4 threads\033[K"
-              "\r48000 forward attempts, 24000/s, 00:00:02 elapsed, 4 threads\033[K");
+              "\r16000 forward attempts, highest step 20, 64000/s, 00:00:00 elapsed, 4 threads"
+              "\033[J\r"
+              "\r40000 forward attempts, highest step 20, 80000/s, 00:00:00 elapsed, 4 threads"
+              "\033[J\r"
+              "\r48000 forward attempts, highest step 20, 24000/s, 00:00:02 elapsed, 4 threads"
+              "\033[J\r");
     line.clear();
-    EXPECT_EQ(out.str(), drawn + "\r\033[K");
+    EXPECT_EQ(out.str(), drawn + "\r\033[J");
     line.clear();
-    EXPECT_EQ(out.str(), drawn + "\r\033[K") << "erased once";
+    EXPECT_EQ(out.str(), drawn + "\r\033[J") << "erased once";
 
     // A run shorter than the interval draws nothing and erases nothing.
     std::ostringstream quiet;
     pdc::cli::ProgressLine brief(quiet, 1, 0.0, 0);
-    brief.tick(8000, 0.2);
+    brief.tick(8000, 20, 0.2);
     brief.clear();
     EXPECT_EQ(quiet.str(), "");
 
@@ -465,12 +588,12 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     // and the rate of this piece; a resize takes effect at the next drawing.
     std::ostringstream resumed;
     pdc::cli::ProgressLine going_on(resumed, 2, 0.0, 80, 1000000, 7200);
-    going_on.tick(1100000, 1.0);
+    going_on.tick(1100000, 50, 1.0);
     going_on.set_columns(30);
-    going_on.tick(1200000, 2.0);
+    going_on.tick(1200000, 51, 2.0);
     EXPECT_EQ(resumed.str(),
-              "\r1100000 forward attempts, 100000/s, 02:00:01 elapsed, 2 threads\033[K"
-              "\r1200000, 100000/s, 02:00:02\033[K");
+              "\r1100000 attempts, highest step 50, 100000/s, 02:00:01, 2 threads\033[J\r"
+              "\r1200000 tries, max step 51\033[J\r");
 }
 
 TEST(Cli, AnInterruptedRunReportsWhatItReached) {
@@ -536,17 +659,17 @@ TEST(CliProcess, AProgressLineOnATerminalOnly) {
     {
         Child child(long_run({"--json"}), true);
         ASSERT_TRUE(child.started());
-        EXPECT_TRUE(child.wait_for_error(" forward attempts, ", std::chrono::seconds(60)))
+        EXPECT_TRUE(child.wait_for_error(" attempts, highest step ", std::chrono::seconds(60)))
             << child.err();
         child.signal(SIGINT);
         EXPECT_EQ(child.finish(std::chrono::seconds(60)), 130);
         const std::string& err = child.err();
         EXPECT_EQ(err.rfind("\r", 0), 0u) << err;
         const std::string end =
-            "\r\033[Kparcours-cli: interrupted: what the run had reached is shown\r\n";
+            "\r\033[Jparcours-cli: interrupted: what the run had reached is shown\r\n";
         ASSERT_GE(err.size(), end.size());
         EXPECT_EQ(err.substr(err.size() - end.size()), end) << err;
-        EXPECT_NE(err.find(" threads\033[K"), std::string::npos) << err;
+        EXPECT_NE(err.find(" threads\033[J"), std::string::npos) << err;
         EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
     }
     // --quiet, or no terminal: nothing but the message, however long the run.
@@ -588,7 +711,7 @@ TEST(CliProcess, CtrlCEndsASurveyWithTheLinesItPrinted) {
     EXPECT_NE(second.find("\"start\":\"h8\""), std::string::npos);
     EXPECT_NE(second.find("\"stopped\":true,"), std::string::npos);
     const std::string end =
-        "\r\033[Kparcours-cli: interrupted in run 2 of 2: the runs up to it are shown\r\n";
+        "\r\033[Jparcours-cli: interrupted in run 2 of 2: the runs up to it are shown\r\n";
     ASSERT_GE(child.err().size(), end.size());
     EXPECT_EQ(child.err().substr(child.err().size() - end.size()), end) << child.err();
 }

@@ -378,11 +378,11 @@ TEST(Survey, AnInterruptWhoseReportFailsSaysWhereItStopped) {
 TEST(Survey, TheProgressLineCountsTheRunsDone) {
     std::ostringstream out;
     pdc::cli::ProgressLine line(out, 4, 0.0);
-    line.next_run("1 of 3 runs done; ", 10.0);
-    line.tick(8000, 12.0);
-    EXPECT_EQ(
-        out.str(),
-        "\r1 of 3 runs done; 8000 forward attempts, 4000/s, 00:00:02 elapsed, 4 threads\033[K");
+    line.next_run(1, 3, 10.0);
+    line.tick(8000, 30, 12.0);
+    EXPECT_EQ(out.str(),
+              "\r1 of 3 runs done; 8000 attempts, highest step 30, 4000/s, 00:00:02, 4 threads"
+              "\033[J\r");
 }
 
 #ifdef PARCOURS_HAVE_LIBXML2

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tourfile/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace pdc {
 
@@ -45,6 +49,10 @@ std::string parent_of(const std::string& name) {
     return name.substr(0, slash);
 }
 
+bool is_digit_of(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+}
+
 // A name for the temporary file that no other save is using: process id, a
 // clock reading and a counter. The counter is shared by every form of the
 // process, which may save from more than one thread.
@@ -72,6 +80,58 @@ int create_temporary(const std::string& target, std::string& temp_name) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Whether text is the suffix unique_suffix() makes, without its ".tmp."; the
+// process id it names, or 0.
+long suffix_pid(std::string_view text) {
+    const auto digits = [&text](bool hex) {
+        std::size_t n = 0;
+        while (n < text.size() && (is_digit_of(text[n], hex))) ++n;
+        const std::string_view got = text.substr(0, n);
+        text.remove_prefix(n);
+        return got;
+    };
+    const std::string_view pid = digits(false);
+    if (pid.empty() || pid.size() > 9 || text.empty() || text[0] != '.') return 0;
+    text.remove_prefix(1);
+    if (digits(true).empty() || text.empty() || text[0] != '.') return 0;
+    text.remove_prefix(1);
+    if (digits(false).empty() || !text.empty()) return 0;
+    return std::strtol(std::string(pid).c_str(), nullptr, 10);
+}
+
+// Removes what saves of target left when their process was killed before
+// the rename: the temporary files beside it, named as unique_suffix() names
+// them, whose process no longer exists and which nothing has touched for a
+// while. Best effort: whatever cannot be read or removed is left.
+void remove_stale_temporaries(const std::string& target) {
+    const std::string folder = parent_of(target);
+    const auto slash = target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto close_dir = [](DIR* d) { ::closedir(d); };
+    std::unique_ptr<DIR, decltype(close_dir)> dir(::opendir(folder.c_str()), close_dir);
+    if (!dir) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        bool ours = false;
+        for (const std::string& stem : {base + ".tmp.", std::string(".pcv.tmp.")}) {
+            if (name.substr(0, stem.size()) == stem) {
+                name.remove_prefix(stem.size());
+                ours = true;
+                break;
+            }
+        }
+        const long pid = ours ? suffix_pid(name) : 0;
+        // A process that exists, also one this process may not signal, keeps its file.
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || now - st.st_mtime < kStaleTemporarySeconds)
+            continue;
+        (void)::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+    }
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes, WriteCall write) {
@@ -102,6 +162,20 @@ FileError not_regular(FileAction action, const std::string& name) {
     e.path = name;
     e.fault = FileFault::NotRegular;
     return e;
+}
+
+// The new file takes the owner, the group and the permission bits of the
+// one it replaces. Best effort: only root may give a file to another user
+// (and a user only to a group of theirs), and a file that cannot take them
+// still gets the new content, as the process's own new file. The bits come
+// after the owner, whose change clears the set-user and set-group bits.
+void keep_owner_and_mode(int fd, const struct stat& old) {
+    struct stat now {};
+    const bool owner_kept =
+        ::fstat(fd, &now) == 0 && ((now.st_uid == old.st_uid && now.st_gid == old.st_gid) ||
+                                   ::fchown(fd, old.st_uid, old.st_gid) == 0);
+    (void)owner_kept;
+    (void)::fchmod(fd, old.st_mode & 07777);
 }
 
 }  // namespace
@@ -141,7 +215,7 @@ Result<std::vector<std::uint8_t>, FileError> read_file_start(const std::string& 
 }
 
 Result<void, FileError> replace_file(const std::string& name, std::span<const std::uint8_t> bytes,
-                                     WriteCall write) {
+                                     const SaveCalls& calls) {
     const std::string target = save_target(name);
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -156,6 +230,7 @@ Result<void, FileError> replace_file(const std::string& name, std::span<const st
     if (exists && !S_ISREG(old.st_mode)) return fail(not_regular(FileAction::Write, name));
     if (exists && ::access(target.c_str(), W_OK) != 0) return refused(errno);
 
+    remove_stale_temporaries(target);
     std::string temp_name;
     Fd fd(create_temporary(target, temp_name));
     if (fd.get() < 0) return refused(errno);
@@ -163,17 +238,15 @@ Result<void, FileError> replace_file(const std::string& name, std::span<const st
         ::unlink(temp_name.c_str());
         return refused(error);
     };
-    if (!write_all(fd.get(), bytes, write)) return give_up(errno);
-    // Keeping the permissions is best effort: a file that cannot take them
-    // still gets the new content, with the permissions of a new file.
-    if (exists) (void)::fchmod(fd.get(), old.st_mode & 07777);
-    if (::fsync(fd.get()) != 0) return give_up(errno);
+    if (!write_all(fd.get(), bytes, calls.write)) return give_up(errno);
+    if (exists) keep_owner_and_mode(fd.get(), old);
+    if (calls.fsync(fd.get()) != 0) return give_up(errno);
     if (!fd.close()) return give_up(errno);
-    if (::rename(temp_name.c_str(), target.c_str()) != 0) return give_up(errno);
+    if (calls.rename(temp_name.c_str(), target.c_str()) != 0) return give_up(errno);
     // Makes the rename itself durable; the content is already in place, so a
     // failure here is not reported.
     Fd folder(::open(parent_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) (void)::fsync(folder.get());
+    if (folder.get() >= 0) (void)calls.fsync(folder.get());
     return {};
 }
 

@@ -26,46 +26,46 @@ Result<TourRecord, FileError> read_tour_file(const std::string& name) {
     return std::move(read).value();
 }
 
-void replay_record(FormLogic& m, const TourRecord& r) {
+void replay_record(FormLogic& logic, const TourRecord& r) {
     std::array<CcaseNB, kSquares> board{};
     for (std::size_t k = 0; k < board.size(); ++k) board[k].index = r.squares[k];
     const supervision& s = r.stats;
-    m.replay_tour(to_text_double(s.av), to_text_double(s.rec), s.temps,
-                  objective_number(s.objectif), board);
+    logic.replay_tour(to_text_double(s.av), to_text_double(s.rec), s.temps,
+                      objective_number(s.objectif), board);
 }
 
-void f_save_as_click(FormLogic& m) {
-    const std::string name = m.ui().chooseTourFile(true);
+void f_save_as_click(FormLogic& logic) {
+    const std::string name = logic.ui().chooseTourFile(true);
     if (name.empty()) return;
-    if (const auto saved = save_tour_file(m.state(), name); !saved)
-        m.ui().reportFileError(file_error_box_text(saved.error()));
+    if (const auto saved = save_tour_file(logic.state(), name); !saved)
+        logic.ui().reportFileError(file_error_box_text(saved.error()));
 }
 
 namespace {
-void load_named_tour(FormLogic& m, const std::string& name) {
+void load_named_tour(FormLogic& logic, const std::string& name) {
     const auto read = read_tour_file(name);
     if (!read) {
-        m.ui().reportFileError(file_error_box_text(read.error()));
+        logic.ui().reportFileError(file_error_box_text(read.error()));
         return;
     }
-    replay_record(m, *read);
+    replay_record(logic, *read);
 }
 }  // namespace
 
-void load_tour(FormLogic& m) {
-    const std::string name = m.ui().chooseTourFile(false);
+void load_tour(FormLogic& logic) {
+    const std::string name = logic.ui().chooseTourFile(false);
     if (name.empty()) return;
-    load_named_tour(m, name);
+    load_named_tour(logic, name);
 }
 
-void f_open_click(FormLogic& m) {
-    m.reset_click();
-    load_tour(m);
+void f_open_click(FormLogic& logic) {
+    logic.reset_click();
+    load_tour(logic);
 }
 
-void f_open_named(FormLogic& m, const std::string& name) {
-    m.reset_click();
-    load_named_tour(m, name);
+void f_open_named(FormLogic& logic, const std::string& name) {
+    logic.reset_click();
+    load_named_tour(logic, name);
 }
 
 }  // namespace pdc

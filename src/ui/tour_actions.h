@@ -20,17 +20,17 @@ class Module1;
 // "Enregistrer sous": asks for a file name and writes the board and the
 // statistics of the last run with live display. A failure is told through
 // FormOps::reportFileError; a success says nothing.
-void f_save_as_click(FormLogic& m);
+void f_save_as_click(FormLogic& logic);
 // Shows the open dialog, reads the chosen tour file and replays it on a
 // temporary board; the live board and run_stats are not touched. A file that
 // cannot be read or is not a tour file is reported and nothing is replayed.
-void load_tour(FormLogic& m);
+void load_tour(FormLogic& logic);
 // "Ouvrir": Reset, then load_tour.
-void f_open_click(FormLogic& m);
+void f_open_click(FormLogic& logic);
 // "Ouvrir" with the file named instead of chosen in the dialog (a file given
 // to the program when it starts): Reset, then read and replay name as
 // load_tour does with the name chosen, failures reported the same way.
-void f_open_named(FormLogic& m, const std::string& name);
+void f_open_named(FormLogic& logic, const std::string& name);
 
 // Writes the tour file of m's board and run_stats to name, exactly as
 // "Enregistrer sous" does (write: see replace_file); the window words a
@@ -43,6 +43,6 @@ Result<TourRecord, FileError> read_tour_file(const std::string& name);
 
 // Replays a record on a temporary board of 64 new squares (all fields 0, only
 // index filled in) with the statistics and the objective read as a number.
-void replay_record(FormLogic& m, const TourRecord& r);
+void replay_record(FormLogic& logic, const TourRecord& r);
 
 }  // namespace pdc

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <limits>
 #include <thread>
 
@@ -343,6 +348,111 @@ TEST(SaveReplace, FormsSavingOnSeveralThreadsAtOnceEachWriteTheirFile) {
     EXPECT_EQ(dir.listing(),
               (std::vector<std::string>{"tour0.pcv", "tour1.pcv", "tour2.pcv", "tour3.pcv"}));
     EXPECT_EQ(read_bytes(dir / "tour3.pcv"), *bytes);
+}
+
+namespace {
+// The system calls of the saves under way, as "write", "fsync file",
+// "fsync folder" and "rename", consecutive writes as one; fsync fails with
+// EIO while fsync_fails is set.
+std::vector<std::string> calls_made;
+bool fsync_fails = false;
+
+void note(const std::string& call) {
+    if (call != "write" || calls_made.empty() || calls_made.back() != "write")
+        calls_made.push_back(call);
+}
+
+const SaveCalls kNoted{
+    .write =
+        [](int fd, const void* bytes, std::size_t count) {
+            note("write");
+            return ::write(fd, bytes, count);
+        },
+    .fsync =
+        [](int fd) {
+            struct stat st {};
+            note(::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+            if (!fsync_fails) return ::fsync(fd);
+            errno = EIO;
+            return -1;
+        },
+    .rename =
+        [](const char* from, const char* to) {
+            note("rename");
+            return ::rename(from, to);
+        },
+};
+
+// A process id that no process has: that of a child that has ended.
+pid_t ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Makes a file look untouched for an hour.
+void age(const std::string& name) {
+    const timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+}
+}  // namespace
+
+TEST(SaveReplace, TheNewFileIsOnTheDiskBeforeItTakesTheNameAndTheRenameAfter) {
+    // A power cut between the rename and the flush of the file's content
+    // would leave the name on an empty file, the old content gone.
+    TempDir dir;
+    const std::string name = dir / "tour.pcv";
+    write_bytes(name, {'o', 'l', 'd'});
+    const Bytes bytes(5000, 0x5A);
+    calls_made.clear();
+    ASSERT_TRUE(replace_file(name, bytes, kNoted));
+    EXPECT_EQ(calls_made,
+              (std::vector<std::string>{"write", "fsync file", "rename", "fsync folder"}));
+    EXPECT_EQ(read_bytes(name), bytes);
+
+    // A flush that fails is a save that failed: the old file is kept.
+    fsync_fails = true;
+    calls_made.clear();
+    const auto failed = replace_file(name, Bytes(10, 1), kNoted);
+    fsync_fails = false;
+    ASSERT_FALSE(failed);
+    FileError expected = system_error(FileAction::Write, name, EIO);
+    expected.existing_kept = true;
+    EXPECT_EQ(failed.error(), expected);
+    EXPECT_EQ(calls_made, (std::vector<std::string>{"write", "fsync file"}));
+    EXPECT_EQ(read_bytes(name), bytes);
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"tour.pcv"});
+}
+
+TEST(SaveReplace, TemporaryFilesOfKilledSavesOfTheSameNameAreRemoved) {
+    TempDir dir;
+    const std::string dead = std::to_string(ended_process());
+    const std::string ours = std::to_string(::getpid());
+    struct Left {
+        std::string name;
+        bool aged;
+        bool removed;
+    };
+    const Left left[] = {
+        {"c.tmp." + dead + ".1a2b3c.1", true, true},
+        {".pcv.tmp." + dead + ".ff.7", true, true},     // the short name of a long one
+        {"c.tmp." + dead + ".1a2b3c.2", false, false},  // maybe a save of another machine
+        {"c.tmp." + ours + ".1a2b3c.3", true, false},   // a live process's
+        {"c.tmp.1.1a2b3c.4", true, false},              // one this process may not signal
+        {"d.tmp." + dead + ".1a2b3c.1", true, false},   // another file's
+        {"c.tmp." + dead + ".xyz.1", true, false},      // not a name saves make
+        {"c.tmp." + dead + ".1a2b3c.1.bak", true, false},
+    };
+    std::vector<std::string> kept = {"c"};
+    for (const Left& l : left) {
+        write_bytes(dir / l.name, {'x'});
+        if (l.aged) age(dir / l.name);
+        if (!l.removed) kept.push_back(l.name);
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_TRUE(replace_file(dir / "c", Bytes{1, 2, 3}));
+    EXPECT_EQ(dir.listing(), kept);
 }
 
 TEST(OpenRead, FilesThatReportNoSizeAreReadToTheirEndUpToTheLimit) {

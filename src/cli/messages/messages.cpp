@@ -13,7 +13,9 @@
 #include <iterator>
 #include <string>
 
+#include "board/squares.h"
 #include "cli/version.h"
+#include "form/convert.h"
 #include "search/thread_count.h"
 #include "tourfile/utf8.h"
 
@@ -145,7 +147,7 @@ const char* run_message(RunFault f) {
 
 std::string square_text(int n) {
     if (n < 0 || n >= 64) return "?";
-    return std::string{static_cast<char>('a' + n % 8), static_cast<char>('1' + n / 8)};
+    return square_name(n);
 }
 
 // A number as it was stored, with no more digits than it needs ("-5", "nan").
@@ -239,6 +241,10 @@ std::string checkpoint_goes_on_message(const std::string& failure) {
     return format(tr("%1$s; the run goes on and tries again at the next checkpoint"), {failure});
 }
 
+std::string checkpoint_last_message(const std::string& failure) {
+    return format(tr("%1$s; the last checkpoint of the run could not be written"), {failure});
+}
+
 std::string signal_name(int signal) {
     switch (signal) {
         case SIGHUP:
@@ -267,6 +273,21 @@ std::string survey_stopped_message(int signal, std::size_t done, std::size_t run
                   {signal_name(signal), run, total});
 }
 
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint) {
+    // Single quotes keep every character but the quote itself, which is
+    // closed, escaped and opened again.
+    std::string quoted = "'";
+    for (const char c : escaped_text(checkpoint)) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    quoted += '\'';
+    const std::string command = std::string(program) + " --resume " + quoted;
+    return format(tr("to go on with the run: %1$s"), {command});
+}
+
 std::string late_signal_message(int signal) {
     return format(tr("%1$s came while the results were being written: they were written whole"),
                   {signal_name(signal)});
@@ -290,8 +311,8 @@ std::string elapsed_text(double seconds) {
 std::string days_text(double seconds) {
     // Worked in floating point: a checkpoint may hold any finite time.
     const double whole = seconds > 0 ? std::floor(seconds) : 0;
-    const double days = std::floor(whole / 86400);
-    const double rest = std::clamp(whole - days * 86400, 0.0, 86399.0);
+    const double days = std::floor(whole / kSecondsPerDay);
+    const double rest = std::clamp(whole - days * kSecondsPerDay, 0.0, kSecondsPerDay - 1.0);
     char count[400];
     std::snprintf(count, sizeof count, "%.0f", days);
     const auto n = days < 1e9 ? static_cast<unsigned long>(days) : 1'000'000'000UL;

@@ -74,6 +74,9 @@ std::string checkpoint_message(const CheckpointError& e);
 // first one, which gives the run up; one while the run goes on.
 std::string checkpoint_given_up_message(const std::string& failure);
 std::string checkpoint_goes_on_message(const std::string& failure);
+// The last checkpoint of a run could not be written: the file does not hold
+// where the run ended.
+std::string checkpoint_last_message(const std::string& failure);
 
 // The name of a signal that stops a run ("SIGTERM").
 std::string signal_name(int signal);
@@ -83,6 +86,10 @@ std::string signal_name(int signal);
 std::string stopped_message(int signal);
 // A survey stopped by that signal in run `done` of `runs`.
 std::string survey_stopped_message(int signal, std::size_t done, std::size_t runs);
+// How to go on with a run stopped by a signal, from its checkpoint file:
+// the program's command to type, with the file name quoted for a shell and
+// made safe for a terminal.
+std::string resume_hint_message(std::string_view program, const std::string& checkpoint);
 // A signal that came after the run had ended, while its results were
 // being written: they were written whole.
 std::string late_signal_message(int signal);

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "cli/messages/messages.h"
 #include "cli/options/checkpoint_options.h"
+#include "cli/options/option_table.h"
 #include "form/convert.h"
 #include "search/thread_count.h"
 #include "tourfile/tour_file.h"
@@ -31,39 +33,6 @@ std::optional<int> parse_square(const std::string& text) {
     }
     if (value > 63) return std::nullopt;
     return value;
-}
-
-std::vector<std::string> split_list(const std::string& text) {
-    std::vector<std::string> items;
-    std::size_t from = 0;
-    for (std::size_t comma = text.find(','); comma != std::string::npos;
-         comma = text.find(',', from)) {
-        items.push_back(text.substr(from, comma - from));
-        from = comma + 1;
-    }
-    items.push_back(text.substr(from));
-    return items;
-}
-
-std::optional<std::vector<int>> parse_squares(const std::string& text) {
-    std::vector<int> squares;
-    if (text == "all") {
-        for (int n = 0; n < 64; ++n) squares.push_back(n);
-        return squares;
-    }
-    for (const std::string& item : split_list(text)) {
-        const auto sq = parse_square(item);
-        if (!sq) return std::nullopt;
-        squares.push_back(*sq);
-    }
-    return squares;
-}
-
-std::string square_name(int n) {
-    std::string s;
-    s += static_cast<char>('a' + n % 8);
-    s += static_cast<char>('1' + n / 8);
-    return s;
 }
 
 std::optional<std::int64_t> parse_attempts(const std::string& text) {
@@ -109,7 +78,42 @@ std::optional<std::int64_t> parse_attempts(const std::string& text) {
     return value;
 }
 
+std::optional<std::uint64_t> attempt_limit_given(const std::optional<std::int64_t>& max_attempts) {
+    if (!max_attempts) return std::nullopt;
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(*max_attempts, 0));
+}
+
 namespace {
+
+// The argument that ends the options, and how a long option begins.
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kLong = "--";
+
+// The items of a comma-separated list, in order; "" is one empty item.
+std::vector<std::string> split_list(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t from = 0;
+    for (std::size_t comma = text.find(','); comma != std::string::npos;
+         comma = text.find(',', from)) {
+        items.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    items.push_back(text.substr(from));
+    return items;
+}
+
+// A whole number from low to high in at most 18 digits, nothing else.
+std::optional<std::int64_t> bounded_count(const std::string& v, std::int64_t low,
+                                          std::int64_t high) {
+    if (v.empty() || v.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : v) {
+        if (!is_digit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
 
 // The settings a switch runs: on, off, or both (off, then on).
 std::optional<std::vector<bool>> parse_switch(const std::string& v) {
@@ -119,198 +123,242 @@ std::optional<std::vector<bool>> parse_switch(const std::string& v) {
     return std::nullopt;
 }
 
-}  // namespace
+// One option of a command line with its value, if it takes one.
+struct Given {
+    const OptionSpec* spec = nullptr;
+    std::string value;
+};
 
-std::optional<std::uint64_t> attempt_limit_given(const std::optional<std::int64_t>& max_attempts) {
-    if (!max_attempts) return std::nullopt;
-    return static_cast<std::uint64_t>(std::max<std::int64_t>(*max_attempts, 0));
-}
-
-std::optional<std::int64_t> parse_count(const std::string& v) {
-    if (v.empty() || v.size() > 18) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : v) {
-        if (!is_digit(c)) return std::nullopt;
-        value = value * 10 + (c - '0');
+// The option at args[i] and its value, "--name=value" or the argument after
+// it, which i is moved on to.
+Result<Given, UsageError> read_option(const std::vector<std::string>& args, std::size_t& i,
+                                      Program program) {
+    std::string name = args[i];
+    std::optional<std::string> inline_value;
+    if (name.starts_with(kLong)) {
+        const auto eq = name.find('=');
+        if (eq != std::string::npos) {
+            inline_value = name.substr(eq + 1);
+            name.erase(eq);
+        }
     }
-    return value;
+    const OptionSpec* spec = find_option(name, program);
+    if (spec == nullptr) return fail(UsageError{UsageFault::UnknownArgument, args[i], {}, {}});
+    if (!spec->takes_value) {
+        if (inline_value) return fail(UsageError{UsageFault::TakesNoValue, name, {}, {}});
+        return Given{spec, {}};
+    }
+    if (inline_value) return Given{spec, *inline_value};
+    if (i + 1 >= args.size()) return fail(UsageError{UsageFault::NeedsValue, name, {}, {}});
+    return Given{spec, args[++i]};
 }
 
-namespace {
-
-bool takes_value(const std::string& option) {
-    for (const char* o : {"--start", "--target", "--detection", "--ordering", "--max-attempts",
-                          "--threads", "--save", "--open", "--svg", "--heatmap"})
-        if (option == o) return true;
-    return is_checkpoint_option(option);
-}
-
-// Where the file name of --save, --open, --svg or --heatmap goes.
-std::optional<std::string>& file_option(Options& o, const std::string& option) {
-    if (option == "--save") return o.save;
-    if (option == "--open") return o.open;
-    if (option == "--svg") return o.svg;
-    return o.heatmap;
-}
-
-bool to_stdout(const std::optional<std::string>& name) {
-    return name && *name == kStdStream;
-}
-
-// The target texts of --target, each refused as the run would refuse it.
-Result<std::vector<std::string>, UsageError> parse_targets(const std::string& option,
-                                                           const std::string& value) {
-    std::vector<std::string> targets = split_list(value);
-    for (const std::string& t : targets) {
-        // The run saves the target as the objective: refused here if no
-        // tour file could hold it, before anything runs.
-        if (!is_valid_utf8(t)) return fail(UsageError{UsageFault::TargetNotUtf8, option, t, {}});
-        if (t.size() > kMaxObjectiveBytes)
-            return fail(UsageError{UsageFault::TargetTooLong, option, t, {}});
-        if (t.empty() && targets.size() > 1)
+// A list of --start or --target, each item read by item(): an empty item
+// among several is said as such.
+template <typename T, typename Read>
+Result<std::vector<T>, UsageError> read_list(const std::string& option, const std::string& value,
+                                             Read item) {
+    const std::vector<std::string> items = split_list(value);
+    std::vector<T> read;
+    for (const std::string& text : items) {
+        if (text.empty() && items.size() > 1)
             return fail(UsageError{UsageFault::EmptyListItem, option, value, {}});
+        auto one = item(text);
+        if (!one) return fail(std::move(one).error());
+        read.push_back(std::move(one).value());
     }
-    return targets;
+    return read;
 }
 
-// What a survey allows: --save and --svg are for a single run, and --open
-// makes no run. several_runs: the first option given several values, with
-// them ("--start all").
-std::optional<UsageError> survey_clash(const Options& o, const std::string& several_runs) {
-    const std::string survey = !several_runs.empty() ? several_runs
-                               : o.csv               ? "--csv"
-                               : o.heatmap           ? "--heatmap"
-                                                     : "";
-    if (!survey.empty() && (o.save || o.svg))
-        return UsageError{UsageFault::SingleRunOnly, o.save ? "--save" : "--svg", {}, survey};
-    // A checkpoint keeps one run.
-    if (!survey.empty() && (o.checkpoint || o.resume))
-        return UsageError{
-            UsageFault::SingleRunOnly, o.checkpoint ? "--checkpoint" : "--resume", {}, survey};
+// "all" (a1 to h8 in square order), or squares as parse_square reads them
+// separated by commas, kept in the order given.
+Result<std::vector<int>, UsageError> read_squares(const std::string& option,
+                                                  const std::string& value) {
+    if (value == "all") {
+        std::vector<int> squares;
+        for (int n = 0; n < 64; ++n) squares.push_back(n);
+        return squares;
+    }
+    return read_list<int>(option, value, [&](const std::string& item) -> Result<int, UsageError> {
+        const auto square = parse_square(item);
+        if (!square) return fail(UsageError{UsageFault::BadSquare, option, value, {}});
+        return *square;
+    });
+}
+
+// The target texts of --target, each refused as the run would refuse it:
+// the run saves the target as the objective, so a text that no tour file
+// could hold is refused before anything runs.
+Result<std::vector<std::string>, UsageError> read_targets(const std::string& option,
+                                                          const std::string& value) {
+    return read_list<std::string>(
+        option, value, [&](const std::string& t) -> Result<std::string, UsageError> {
+            if (!is_valid_utf8(t))
+                return fail(UsageError{UsageFault::TargetNotUtf8, option, t, {}});
+            if (t.size() > kMaxObjectiveBytes)
+                return fail(UsageError{UsageFault::TargetTooLong, option, t, {}});
+            return t;
+        });
+}
+
+// Keeps a list of values in its place; how many runs it stands for.
+template <typename T>
+Result<std::size_t, UsageError> keep_list(std::vector<T>& into,
+                                          Result<std::vector<T>, UsageError> read) {
+    if (!read) return fail(std::move(read).error());
+    into = std::move(read).value();
+    return into.size();
+}
+
+// Takes the value of a setting into o: how many runs it stands for.
+Result<std::size_t, UsageError> take_setting(Options& o, const OptionSpec& spec,
+                                             const std::string& value) {
+    const std::string option(spec.name);
+    const auto bad = [&](UsageFault fault) { return fail(UsageError{fault, option, value, {}}); };
+    const auto count = [&](std::int64_t high) { return bounded_count(value, 1, high); };
+    switch (spec.id) {
+        case OptionId::Start:
+            return keep_list(o.starts, read_squares(option, value));
+        case OptionId::Target:
+            return keep_list(o.targets, read_targets(option, value));
+        case OptionId::Detection:
+        case OptionId::Ordering: {
+            auto settings = parse_switch(value);
+            if (!settings) return bad(UsageFault::BadSwitch);
+            return keep_list(spec.id == OptionId::Detection ? o.detections : o.orderings,
+                             Result<std::vector<bool>, UsageError>(std::move(*settings)));
+        }
+        case OptionId::MaxAttempts:
+            o.max_attempts = parse_attempts(value);
+            if (!o.max_attempts) return bad(UsageFault::BadAttempts);
+            break;
+        case OptionId::Threads:
+            if (const auto n = count(thread_count::kMaxThreads))
+                o.threads = static_cast<unsigned>(*n);
+            else
+                return bad(UsageFault::BadThreads);
+            break;
+        case OptionId::RankTimeout:
+            o.rank_timeout = count(kMaxRankTimeout);
+            if (!o.rank_timeout) return bad(UsageFault::BadRankTimeout);
+            break;
+        case OptionId::CheckpointEvery:
+            o.checkpoint_every = count(kMaxCheckpointEvery);
+            if (!o.checkpoint_every) return bad(UsageFault::BadCheckpointEvery);
+            break;
+        default:
+            break;
+    }
+    return std::size_t{1};
+}
+
+// Takes one option into o: how many runs it stands for, or what is wrong
+// with its value.
+Result<std::size_t, UsageError> take(Options& o, const OptionSpec& spec, const std::string& value) {
+    if (spec.flag != nullptr) {
+        o.*spec.flag = true;
+        return std::size_t{1};
+    }
+    if (spec.file == nullptr) return take_setting(o, spec, value);
+    const std::string option(spec.name);
+    if (value.empty()) return fail(UsageError{UsageFault::EmptyFileName, option, {}, {}});
+    if (value == kStdStream && !spec.dash_is_stream)
+        return fail(UsageError{UsageFault::CheckpointOnStream, option, value, {}});
+    o.*spec.file = value;
+    return std::size_t{1};
+}
+
+bool was_given(const Options& o, OptionId id) {
+    return std::find(o.given.begin(), o.given.end(), id) != o.given.end();
+}
+
+// What a survey allows: the options of a single run are refused with what
+// makes several runs, and --open makes no run. lists: the settings given
+// several values, with them ("--start" "all").
+std::optional<UsageError> survey_clash(const Options& o,
+                                       const std::map<OptionId, std::string>& lists) {
+    std::string several_runs;  // "--start all"
+    std::string survey;        // what makes the call a survey
+    for (const OptionSpec& spec : option_table()) {
+        const auto list = lists.find(spec.id);
+        if (several_runs.empty() && list != lists.end())
+            several_runs = std::string(spec.name) + ' ' + list->second;
+        if (survey.empty() && spec.role == Role::Survey && was_given(o, spec.id))
+            survey = spec.name;
+    }
+    if (!several_runs.empty()) survey = several_runs;
+    if (!survey.empty())
+        for (const OptionSpec& spec : option_table())
+            if (spec.single_run && was_given(o, spec.id))
+                return UsageError{UsageFault::SingleRunOnly, std::string(spec.name), {}, survey};
     if (o.open && !several_runs.empty())
         return UsageError{UsageFault::OpenWithSurvey, several_runs, {}, {}};
     return std::nullopt;
 }
+
+// --open replays a file: nothing of a search goes with it, nor a save.
+std::optional<UsageError> open_clash(const Options& o) {
+    if (!o.open) return std::nullopt;
+    if (o.save) return UsageError{UsageFault::OpenWithSave, {}, {}, {}};
+    for (const OptionId id : o.given) {
+        const OptionSpec& spec = option_spec(id);
+        if (spec.role == Role::Setting || spec.role == Role::Survey || spec.role == Role::Keeping)
+            return UsageError{UsageFault::OpenWithSearch, std::string(spec.name), {}, {}};
+    }
+    return std::nullopt;
+}
+
+// Standard output carries one thing at a time: a report that goes there, or
+// one file named "-".
+std::optional<UsageError> stdout_clash(const Options& o) {
+    std::vector<std::string> on_stdout;
+    for (const OptionSpec& spec : option_table()) {
+        const auto* file = named_file(o, spec);
+        if (spec.report_on_stdout && o.*spec.flag)
+            on_stdout.emplace_back(spec.name);
+        else if (file && spec.names == Names::Written && spec.dash_is_stream &&
+                 **file == kStdStream)
+            on_stdout.push_back(std::string(spec.name) + ' ' + kStdStream);
+    }
+    if (on_stdout.size() < 2) return std::nullopt;
+    return UsageError{UsageFault::BothOnStdout, on_stdout[0], {}, on_stdout[1]};
+}
+
+// What is wrong with how the options go together, once all are read.
+std::optional<UsageError> combination_fault(const Options& o,
+                                            const std::map<OptionId, std::string>& lists) {
+    if (auto clash = survey_clash(o, lists)) return clash;
+    if (auto clash = open_clash(o)) return clash;
+    if (auto fault = checkpoint_options_fault(o)) return fault;
+    if (o.gradient && !o.svg) return UsageError{UsageFault::GradientWithoutSvg, {}, {}, {}};
+    return stdout_clash(o);
+}
+
 }  // namespace
 
 Result<Options, UsageError> parse(const std::vector<std::string>& args, Program program) {
     Options o;
-    auto bad = [](UsageFault fault, std::string option = {}, std::string value = {},
-                  std::string other = {}) {
-        return fail(UsageError{fault, std::move(option), std::move(value), std::move(other)});
-    };
-    std::string search_option;  // the first option that only a search uses
-    // The options that stand for several runs, with their values.
-    std::map<std::string, std::string> lists;
-    bool options_ended = false;
+    // The settings given several values, with them: the last one given of
+    // each counts.
+    std::map<OptionId, std::string> lists;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (options_ended) return bad(UsageFault::UnexpectedArgument, arg);
-        if (arg == "--") {
-            options_ended = true;
-            continue;
+        if (args[i] == kEndOfOptions) {
+            if (i + 1 < args.size())
+                return fail(UsageError{UsageFault::UnexpectedArgument, args[i + 1], {}, {}});
+            break;
         }
-        std::optional<std::string> inline_value;
-        if (arg.rfind("--", 0) == 0) {
-            const auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                inline_value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        }
-        const bool mpi_option = arg == "--rank-timeout";
-        if (mpi_option && program != Program::Mpi) return bad(UsageFault::UnknownArgument, args[i]);
-        o.given.push_back(arg);
-        if (!mpi_option && !takes_value(arg)) {
-            if (inline_value) return bad(UsageFault::TakesNoValue, arg);
-            if (arg == "--json")
-                o.json = true;
-            else if (arg == "--gradient")
-                o.gradient = true;
-            else if (arg == "--quiet")
-                o.quiet = true;
-            else if (arg == "--csv")
-                o.csv = true;
-            else if (arg == "--help" || arg == "-h")
-                o.help = true;
-            else if (arg == "--version")
-                o.version = true;
-            else
-                return bad(UsageFault::UnknownArgument, args[i]);
-            continue;
-        }
-        std::string value;
-        if (inline_value) {
-            value = *inline_value;
-        } else {
-            if (i + 1 >= args.size()) return bad(UsageFault::NeedsValue, arg);
-            value = args[++i];
-        }
-        if (arg != "--save" && arg != "--open" && arg != "--svg" && search_option.empty())
-            search_option = arg;
-        std::size_t values = 1;
-        if (arg == "--start") {
-            const auto squares = parse_squares(value);
-            if (!squares) return bad(UsageFault::BadSquare, arg, value);
-            o.starts = *squares;
-            values = squares->size();
-        } else if (arg == "--target") {
-            auto targets = parse_targets(arg, value);
-            if (!targets) return fail(std::move(targets).error());
-            o.targets = std::move(targets).value();
-            values = o.targets.size();
-        } else if (arg == "--detection" || arg == "--ordering") {
-            const auto settings = parse_switch(value);
-            if (!settings) return bad(UsageFault::BadSwitch, arg, value);
-            (arg == "--detection" ? o.detections : o.orderings) = *settings;
-            values = settings->size();
-        } else if (arg == "--max-attempts") {
-            const auto n = parse_attempts(value);
-            if (!n) return bad(UsageFault::BadAttempts, arg, value);
-            o.max_attempts = *n;
-        } else if (arg == "--threads") {
-            const auto n = parse_count(value);
-            if (!n || *n < 1 || *n > thread_count::kMaxThreads)
-                return bad(UsageFault::BadThreads, arg, value);
-            o.threads = static_cast<unsigned>(*n);
-        } else if (mpi_option) {
-            const auto n = parse_count(value);
-            if (!n || *n < 1 || *n > kMaxRankTimeout)
-                return bad(UsageFault::BadRankTimeout, arg, value);
-            o.rank_timeout = *n;
-        } else if (is_checkpoint_option(arg)) {
-            if (auto fault = take_checkpoint_option(o, arg, value)) return fail(std::move(*fault));
-        } else {
-            if (value.empty()) return bad(UsageFault::EmptyFileName, arg);
-            file_option(o, arg) = value;
-        }
-        if (values > 1)
-            lists[arg] = value;
+        auto given = read_option(args, i, program);
+        if (!given) return fail(std::move(given).error());
+        const OptionSpec& spec = *given->spec;
+        o.given.push_back(spec.id);
+        const auto runs = take(o, spec, given->value);
+        if (!runs) return fail(runs.error());
+        if (*runs > 1)
+            lists[spec.id] = given->value;
         else
-            lists.erase(arg);
+            lists.erase(spec.id);
     }
-    if (o.csv && search_option.empty()) search_option = "--csv";
-    o.start = o.starts.front();
-    o.target = o.targets.front();
-    o.detection = o.detections.front();
-    o.ordering = o.orderings.front();
-    std::string several_runs;
-    for (const char* list : {"--start", "--target", "--detection", "--ordering"})
-        if (several_runs.empty() && lists.count(list)) several_runs = list + (' ' + lists[list]);
-    if (const auto clash = survey_clash(o, several_runs)) return fail(*clash);
-    if (o.open && o.save) return bad(UsageFault::OpenWithSave);
-    if (o.open && !search_option.empty()) return bad(UsageFault::OpenWithSearch, search_option);
-    if (auto fault = checkpoint_options_fault(o)) return fail(std::move(*fault));
-    if (o.gradient && !o.svg) return bad(UsageFault::GradientWithoutSvg);
-    // Standard output carries one thing at a time.
-    if (to_stdout(o.save) && to_stdout(o.svg))
-        return bad(UsageFault::BothOnStdout, "--save -", {}, "--svg -");
-    if (o.json && (to_stdout(o.save) || to_stdout(o.svg)))
-        return bad(UsageFault::BothOnStdout, "--json", {},
-                   to_stdout(o.save) ? "--save -" : "--svg -");
-    if (o.json && o.csv) return bad(UsageFault::BothOnStdout, "--json", {}, "--csv");
-    if ((o.json || o.csv) && to_stdout(o.heatmap))
-        return bad(UsageFault::BothOnStdout, o.json ? "--json" : "--csv", {}, "--heatmap -");
+    if (auto fault = combination_fault(o, lists)) return fail(std::move(*fault));
     return o;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "form/result.h"
 
@@ -24,16 +25,37 @@ constexpr std::string_view program_name(Program program) {
     return program == Program::Mpi ? "parcours-mpi" : "parcours-cli";
 }
 
+// The options of the command, each named in the table of
+// cli/options/option_table.h.
+enum class OptionId : std::uint8_t {
+    Start,
+    Target,
+    Detection,
+    Ordering,
+    MaxAttempts,
+    Threads,
+    RankTimeout,
+    Json,
+    Csv,
+    Save,
+    Open,
+    Svg,
+    Gradient,
+    Heatmap,
+    Quiet,
+    Checkpoint,
+    CheckpointEvery,
+    Resume,
+    Help,
+    Version,  // the last
+};
+
 struct Options {
-    // The run of a call that makes one: the first of each list below.
-    int start = 0;  // square number 0..63
-    std::string target = "55";
-    bool detection = true;
-    bool ordering = true;
-    // A survey (cli/run/survey.h) makes a run for every start square of --start
-    // ("all" or a list), every text of --target (a list), and each setting
-    // of --detection and --ordering ("both": off, then on).
-    std::vector<int> starts{0};
+    // A call makes a run for every start square of --start ("all" or a
+    // list), every text of --target (a list), and each setting of
+    // --detection and --ordering ("both": off, then on); more than one run
+    // is a survey (cli/run/survey.h). A single run takes the first of each.
+    std::vector<int> starts{0};  // square numbers 0..63
     std::vector<std::string> targets{"55"};
     std::vector<bool> detections{true};
     std::vector<bool> orderings{true};
@@ -57,8 +79,14 @@ struct Options {
     // parcours-mpi: how long a rank may go unheard before the job counts it
     // lost (--rank-timeout), in seconds.
     std::optional<std::int64_t> rank_timeout;
-    // Every option given, in order, by its name.
-    std::vector<std::string> given;
+    // Every option given, in order.
+    std::vector<OptionId> given;
+
+    // The settings of a single run.
+    int start() const { return starts.front(); }
+    const std::string& target() const { return targets.front(); }
+    bool detection() const { return detections.front(); }
+    bool ordering() const { return orderings.front(); }
 };
 
 // How often a checkpoint is written when --checkpoint-every is not given,
@@ -98,6 +126,8 @@ enum class UsageFault : std::uint8_t {
     SameOutputFile,      // option, other, value (the file): two outputs write one file
     OutputOverInput,     // option (the output), other (the input), value (the file)
     BadRankTimeout,      // option, value
+    StdoutOverOutput,    // option, value (the file): standard output is the file it writes
+    StdoutOverInput,     // option, value (the file): standard output is the file it reads
 };
 
 struct UsageError {
@@ -116,12 +146,7 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args,
 
 // "a1".."h8" in either case, or a number 0..63.
 std::optional<int> parse_square(const std::string& text);
-// "all" (a1 to h8 in square order), or squares as parse_square reads them
-// separated by commas, kept in the order given.
-std::optional<std::vector<int>> parse_squares(const std::string& text);
-// The items of a comma-separated list, in order; "" is one empty item.
-std::vector<std::string> split_list(const std::string& text);
-std::string square_name(int n);
+using pdc::square_name;
 
 // The largest attempt limit: a tour file keeps the counts as 64-bit floats,
 // exact up to 2^53.
@@ -131,8 +156,5 @@ inline constexpr std::int64_t kMaxAttemptLimit = std::int64_t{1} << 53;
 std::optional<std::int64_t> parse_attempts(const std::string& text);
 // The form's attempt limit for a --max-attempts given (none when none is).
 std::optional<std::uint64_t> attempt_limit_given(const std::optional<std::int64_t>& max_attempts);
-
-// A whole number in at most 18 digits, nothing else.
-std::optional<std::int64_t> parse_count(const std::string& text);
 
 }  // namespace pdc::cli

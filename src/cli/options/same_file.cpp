@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/options/option_table.h"
+
 namespace pdc::cli {
 
 namespace {
@@ -48,36 +50,66 @@ Place place_of(const std::string& name) {
 }
 
 struct Named {
-    const char* option;
+    const OptionSpec* spec;
     Place place;
     std::string name;
 };
 
-void add(std::vector<Named>& to, const char* option, const std::optional<std::string>& name) {
-    if (name && *name != kStdStream) to.push_back({option, place_of(*name), *name});
+// The files the options name, written or read; "-" is no file.
+std::vector<Named> files_named(const Options& o, Names names) {
+    std::vector<Named> files;
+    for (const OptionSpec& spec : option_table()) {
+        const auto* name = named_file(o, spec);
+        if (name && spec.names == names && !(spec.dash_is_stream && **name == kStdStream))
+            files.push_back({&spec, place_of(**name), **name});
+    }
+    return files;
+}
+
+// The fault of an option, the file it names, and the option it clashes with.
+UsageError fault(UsageFault f, const OptionSpec& option, const std::string& file,
+                 const OptionSpec* other = nullptr) {
+    return UsageError{f, std::string(option.name), file,
+                      other ? std::string(other->name) : std::string()};
+}
+
+// The named file that standard output is, if any.
+std::optional<UsageError> stdout_fault(const std::vector<Named>& outputs,
+                                       const std::vector<Named>& inputs,
+                                       const std::optional<OpenFile>& out) {
+    if (!out || out->character_device) return std::nullopt;
+    const auto is_out = [&](const Place& p) {
+        return p.exists && p.device == out->device && p.inode == out->inode;
+    };
+    for (const Named& file : outputs)
+        if (is_out(file.place)) return fault(UsageFault::StdoutOverOutput, *file.spec, file.name);
+    for (const Named& file : inputs)
+        if (is_out(file.place)) return fault(UsageFault::StdoutOverInput, *file.spec, file.name);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<UsageError> same_file_fault(const Options& o) {
-    std::vector<Named> outputs;
-    add(outputs, "--save", o.save);
-    add(outputs, "--svg", o.svg);
-    add(outputs, "--checkpoint", o.checkpoint);
-    add(outputs, "--heatmap", o.heatmap);
-    std::vector<Named> inputs;
-    add(inputs, "--open", o.open);
-    add(inputs, "--resume", o.resume);
+std::optional<OpenFile> open_file_of(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return OpenFile{st.st_dev, st.st_ino, S_ISCHR(st.st_mode)};
+}
+
+std::optional<UsageError> same_file_fault(const Options& o,
+                                          const std::optional<OpenFile>& standard_output) {
+    const std::vector<Named> outputs = files_named(o, Names::Written);
+    const std::vector<Named> inputs = files_named(o, Names::Read);
     for (std::size_t a = 0; a < outputs.size(); ++a)
         for (std::size_t b = a + 1; b < outputs.size(); ++b)
             if (outputs[a].place == outputs[b].place)
-                return UsageError{UsageFault::SameOutputFile, outputs[a].option, outputs[b].name,
-                                  outputs[b].option};
+                return fault(UsageFault::SameOutputFile, *outputs[a].spec, outputs[b].name,
+                             outputs[b].spec);
     for (const Named& out : outputs)
         for (const Named& in : inputs)
             if (out.place == in.place)
-                return UsageError{UsageFault::OutputOverInput, out.option, out.name, in.option};
-    return std::nullopt;
+                return fault(UsageFault::OutputOverInput, *out.spec, out.name, in.spec);
+    return stdout_fault(outputs, inputs, standard_output);
 }
 
 }  // namespace pdc::cli

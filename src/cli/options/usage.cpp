@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/options/usage.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "cli/messages/messages.h"
+#include "cli/options/option_table.h"
 #include "search/thread_count.h"
 #include "tourfile/tour_file.h"
 #include "tourfile/utf8.h"
@@ -9,6 +14,7 @@
 namespace pdc::cli {
 
 namespace {
+// What makes a survey, and its outputs.
 std::string survey_usage() {
     std::string text =
         tr("A survey makes several runs in one call, one after the other, each the run\n"
@@ -51,10 +57,9 @@ std::string mpi_usage() {
                    {std::to_string(kMaxRankTimeout), std::to_string(kDefaultRankTimeout)});
     return text;
 }
-}  // namespace
 
-std::string usage(Program program) {
-    // One message per paragraph, so that a translation keeps the layout.
+// The synopsis, what the command does, and the settings of a search.
+std::string search_usage(Program program) {
     // The lines of the synopsis line up under a name of 12 characters, as
     // both programs' names are.
     std::string text =
@@ -76,18 +81,26 @@ std::string usage(Program program) {
         tr("Searches for a knight's tour with the engine of \"Parcours du cavalier\",\n"
            "as a run with the real-time display ticked, and prints the board and counters.\n");
     text += '\n';
-    text +=
+    text += format(
         tr("  --start SQUARE      start square, a1 to h8 or 0 to 63 (default a1)\n"
            "  --target TEXT       the \"Objectif\" text, read as the window reads it (default 55)\n"
            "  --detection on|off  \"Détection précoce des blocages\" (default on)\n"
            "  --ordering on|off   \"favoriser les cases excentrées\" (default on)\n"
            "  --max-attempts N    give up once N forward attempts are made (exit status 3);\n"
-           "                      N is a whole number, in digits or as 5e10\n"
-           "  --threads N         threads that share a long search (default: one per\n"
-           "                      processor this process may use; PARCOURS_THREADS\n"
-           "                      sets another default); the results are the same for\n"
-           "                      every N, with or without --max-attempts\n");
-    text +=
+           "                      N is a whole number from 0 to %1$s (2^53),\n"
+           "                      in digits or as 5e10\n"
+           "  --threads N         threads that share a long search, 1 to %2$s (default:\n"
+           "                      one per processor this process may use;\n"
+           "                      PARCOURS_THREADS sets another default); the results\n"
+           "                      are the same for every N, with or without\n"
+           "                      --max-attempts\n"),
+        {std::to_string(kMaxAttemptLimit), std::to_string(thread_count::kMaxThreads)});
+    return text;
+}
+
+// The files a run reads and writes, and how it reports.
+std::string file_usage() {
+    std::string text =
         tr("  --save FILE         after the run, write the tour file that \"Enregistrer sous\"\n"
            "                      would write (to FILE as given, no extension added); the\n"
            "                      run is printed even when the save fails (exit status 1)\n"
@@ -122,19 +135,23 @@ std::string usage(Program program) {
            "                      standard error when that is a terminal (forward\n"
            "                      attempts, attempts per second, elapsed time, threads)\n"
            "  --help, --version   this text, the version\n");
-    text += '\n';
-    text += survey_usage();
-    text += '\n';
-    text +=
+    return text;
+}
+
+// How files are named, the exit statuses, and the other program.
+std::string closing_usage(Program program) {
+    std::string text =
         tr("FILE may be - for standard input (--open, which refuses a terminal) or\n"
-           "standard output (--save, --svg); with --save - or --svg - the text report\n"
-           "goes to standard error. Two outputs that name one file, or an output that\n"
-           "names the file --open or --resume reads, are refused. -- ends the options.\n");
+           "standard output (--save, --svg, --heatmap); with --save - or --svg - the text\n"
+           "report goes to standard error. Two outputs that name one file, an output that\n"
+           "names the file --open or --resume reads, and a FILE that standard output\n"
+           "goes to already (> FILE, /dev/stdout) are refused; a terminal or /dev/null\n"
+           "is no such file. -- ends the options.\n");
     text += '\n';
     text +=
-        tr("Exit status: 0 done, 1 a file or a stream could not be read or written (also\n"
-           "when the run was stopped by --max-attempts), 2 bad usage, 3 stopped by\n"
-           "--max-attempts, 129 stopped by SIGHUP, 130 by Ctrl-C (SIGINT), 143 by\n"
+        tr("Exit status: 0 done, 1 a file or a stream could not be read or written,\n"
+           "2 bad usage, 3 stopped by --max-attempts with every output written (one that\n"
+           "failed gives 1), 129 stopped by SIGHUP, 130 by Ctrl-C (SIGINT), 143 by\n"
            "SIGTERM: the run stops at its next time tick and what it reached is printed,\n"
            "checkpointed and saved as asked. Signals that come together count as one; one\n"
            "given a second or more after the first ends the command at once.\n");
@@ -149,116 +166,143 @@ std::string usage(Program program) {
     return text;
 }
 
-std::string usage_message(const UsageError& e, Program program) {
+}  // namespace
+
+std::string usage(Program program) {
+    // One message per paragraph, so that a translation keeps the layout.
+    return search_usage(program) + file_usage() + '\n' + survey_usage() + '\n' +
+           closing_usage(program);
+}
+
+namespace {
+
+// An argument that is not an option, or one given without what it needs.
+std::optional<std::string> argument_message(const UsageError& e) {
+    const std::string option = escaped_text(e.option);
+    switch (e.fault) {
+        case UsageFault::UnknownArgument:
+            return format(tr("unknown argument '%1$s'"), {option});
+        case UsageFault::UnexpectedArgument:
+            return format(tr("unexpected argument '%1$s'"), {option});
+        case UsageFault::TakesNoValue:
+            return format(tr("option '%1$s' takes no value"), {option});
+        case UsageFault::NeedsValue:
+            return format(tr("option '%1$s' needs a value"), {option});
+        default:
+            return std::nullopt;
+    }
+}
+
+// The option that names a file where "-" stands for a standard stream.
+bool dash_is_stream(const std::string& option) {
+    for (const OptionSpec& spec : option_table())
+        if (spec.name == option) return spec.dash_is_stream;
+    return false;
+}
+
+// A value that the option does not take.
+std::optional<std::string> value_message(const UsageError& e) {
     const std::string option = escaped_text(e.option);
     const std::string value = shown_text(e.value, kShownValueBytes);
     auto bad = [&](const char* expected) {
         return format(tr("bad %1$s '%2$s' (%3$s)"), {option, value, tr(expected)});
     };
-    std::string what;
+    const auto seconds = [&](std::int64_t most) {
+        return format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
+                      {option, value, std::to_string(most)});
+    };
     switch (e.fault) {
-        case UsageFault::UnknownArgument:
-            what = format(tr("unknown argument '%1$s'"), {option});
-            break;
-        case UsageFault::UnexpectedArgument:
-            what = format(tr("unexpected argument '%1$s'"), {option});
-            break;
-        case UsageFault::TakesNoValue:
-            what = format(tr("option '%1$s' takes no value"), {option});
-            break;
-        case UsageFault::NeedsValue:
-            what = format(tr("option '%1$s' needs a value"), {option});
-            break;
         case UsageFault::BadSquare:
-            what = bad(N_("a1 to h8, 0 to 63, all, or a list such as a1,c2,h8"));
-            break;
+            return bad(N_("a1 to h8, 0 to 63, all, or a list such as a1,c2,h8"));
         case UsageFault::BadSwitch:
-            what = bad(N_("on, off or both"));
-            break;
+            return bad(N_("on, off or both"));
         case UsageFault::BadAttempts:
-            what = format(tr("bad %1$s '%2$s' (a whole number from 0 to %3$s, such as "
+            return format(tr("bad %1$s '%2$s' (a whole number from 0 to %3$s, such as "
                              "50000000000 or 5e10)"),
                           {option, value, std::to_string(kMaxAttemptLimit)});
-            break;
         case UsageFault::BadThreads:
-            what = format(tr("bad %1$s '%2$s' (a whole number from 1 to %3$s)"),
+            return format(tr("bad %1$s '%2$s' (a whole number from 1 to %3$s)"),
                           {option, value, std::to_string(thread_count::kMaxThreads)});
-            break;
         case UsageFault::EmptyFileName:
-            what = bad(N_("a file name, or -"));
-            break;
+            return bad(dash_is_stream(e.option) ? N_("a file name, or -") : N_("a file name"));
         case UsageFault::TargetNotUtf8:
-            what = bad(N_("the text is not valid UTF-8"));
-            break;
+            return bad(N_("the text is not valid UTF-8"));
         case UsageFault::TargetTooLong:
-            what = format(
+            return format(
                 trn("bad %1$s of %2$s byte (a tour file holds at most %3$s)",
                     "bad %1$s of %2$s bytes (a tour file holds at most %3$s)", e.value.size()),
                 {option, std::to_string(e.value.size()), std::to_string(kMaxObjectiveBytes)});
-            break;
-        case UsageFault::OpenWithSave:
-            what = tr("--open and --save cannot be combined");
-            break;
-        case UsageFault::OpenWithSearch:
-            what = format(tr("--open cannot be combined with %1$s"), {option});
-            break;
-        case UsageFault::GradientWithoutSvg:
-            what = tr("--gradient only colours the picture of --svg");
-            break;
-        case UsageFault::BothOnStdout:
-            what =
-                format(tr("%1$s and %2$s would both write to standard output"), {option, e.other});
-            break;
-        case UsageFault::InputIsTerminal:
-            what =
-                tr("--open - reads a tour file from standard input, which is a terminal: "
-                   "name the file, or send it through a pipe");
-            break;
         case UsageFault::EmptyListItem:
-            what = bad(N_("an item of the list is empty"));
-            break;
+            return bad(N_("an item of the list is empty"));
+        case UsageFault::BadCheckpointEvery:
+            return seconds(kMaxCheckpointEvery);
+        case UsageFault::CheckpointOnStream:
+            return bad(
+                N_("a file name: a checkpoint is kept in a file, not on a standard "
+                   "stream"));
+        case UsageFault::BadRankTimeout:
+            return seconds(kMaxRankTimeout);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Options that do not go together, or with what the process is given.
+std::string combination_message(const UsageError& e) {
+    const std::string option = escaped_text(e.option);
+    const std::string file = shown_name(e.value, FileAction::Write);
+    switch (e.fault) {
+        case UsageFault::OpenWithSave:
+            return tr("--open and --save cannot be combined");
+        case UsageFault::OpenWithSearch:
+            return format(tr("--open cannot be combined with %1$s"), {option});
+        case UsageFault::GradientWithoutSvg:
+            return tr("--gradient only colours the picture of --svg");
+        case UsageFault::BothOnStdout:
+            return format(tr("%1$s and %2$s would both write to standard output"),
+                          {option, e.other});
         case UsageFault::SingleRunOnly:
-            what = format(tr("%1$s is for a single run and cannot be combined with %2$s"),
+            return format(tr("%1$s is for a single run and cannot be combined with %2$s"),
                           {option, shown_text(e.other, kShownValueBytes)});
-            break;
         case UsageFault::OpenWithSurvey:
-            what = format(tr("--open replays one tour file and cannot be combined with %1$s, "
+            return format(tr("--open replays one tour file and cannot be combined with %1$s, "
                              "which makes several runs"),
                           {shown_text(e.option, kShownValueBytes)});
-            break;
-        case UsageFault::BadCheckpointEvery:
-            what = format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
-                          {option, value, std::to_string(kMaxCheckpointEvery)});
-            break;
-        case UsageFault::CheckpointOnStream:
-            what =
-                bad(N_("a file name: a checkpoint is kept in a file, not on a standard "
-                       "stream"));
-            break;
         case UsageFault::EveryWithoutFile:
-            what =
-                tr("--checkpoint-every only sets how often --checkpoint or --resume writes "
-                   "its file");
-            break;
+            return tr(
+                "--checkpoint-every only sets how often --checkpoint or --resume writes "
+                "its file");
         case UsageFault::ResumeWith:
-            what = format(tr("--resume cannot be combined with %1$s: the run goes on as the "
+            return format(tr("--resume cannot be combined with %1$s: the run goes on as the "
                              "checkpoint says"),
                           {option});
-            break;
         case UsageFault::SameOutputFile:
-            what = format(tr("%1$s and %2$s would both write %3$s"),
-                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
-            break;
-        case UsageFault::BadRankTimeout:
-            what = format(tr("bad %1$s '%2$s' (a whole number of seconds from 1 to %3$s)"),
-                          {option, value, std::to_string(kMaxRankTimeout)});
-            break;
+            return format(tr("%1$s and %2$s would both write %3$s"),
+                          {option, escaped_text(e.other), file});
         case UsageFault::OutputOverInput:
-            what = format(tr("%1$s would overwrite %3$s, which %2$s reads"),
-                          {option, escaped_text(e.other), shown_name(e.value, FileAction::Write)});
-            break;
+            return format(tr("%1$s would overwrite %3$s, which %2$s reads"),
+                          {option, escaped_text(e.other), file});
+        case UsageFault::StdoutOverOutput:
+            return format(tr("%1$s would write %2$s, where standard output goes"), {option, file});
+        case UsageFault::StdoutOverInput:
+            return format(tr("standard output would overwrite %2$s, which %1$s reads"),
+                          {option, file});
+        case UsageFault::InputIsTerminal:
+            return tr(
+                "--open - reads a tour file from standard input, which is a terminal: "
+                "name the file, or send it through a pipe");
+        default:
+            return {};
     }
-    return what + format(tr("; see '%1$s --help'"), {program_name(program)});
+}
+
+}  // namespace
+
+std::string usage_message(const UsageError& e, Program program) {
+    std::optional<std::string> what = argument_message(e);
+    if (!what) what = value_message(e);
+    if (!what) what = combination_message(e);
+    return *what + format(tr("; see '%1$s --help'"), {program_name(program)});
 }
 
 }  // namespace pdc::cli

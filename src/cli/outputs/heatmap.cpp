@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board/squares.h"
 #include "cli/options/cli_options.h"
+#include "cli/options/option_table.h"
 #include "cli/outputs/report.h"
 #include "cli/outputs/svg.h"
 #include "form/convert.h"
@@ -129,7 +131,8 @@ std::string tooltip(int square, const HeatSquare& sq) {
          " steps back (recule), highest step " + num(sq.indice_max) + ", " + seconds_json(sq.days) +
          " s";
     if (sq.stopped)
-        t += (sq.stopped_by == "--max-attempts" ? "; stopped by " : "; interrupted by ") +
+        t += (sq.stopped_by == option_name(OptionId::MaxAttempts) ? "; stopped by "
+                                                                  : "; interrupted by ") +
              sq.stopped_by;
     return t;
 }
@@ -159,8 +162,8 @@ void write_board(std::string& s, const HeatBoard& b, const Scale& scale, int lef
          "\">detection " + on_off(b.detection) + ", ordering " + on_off(b.ordering) + "</text>\n";
     for (int n = 0; n < 64; ++n) {
         const HeatSquare& sq = b.squares[static_cast<std::size_t>(n)];
-        const int x = x0 + kCell * (n % 8);
-        const int y = y0 + kCell * (7 - n / 8);
+        const int x = x0 + kCell * column_of(n);
+        const int y = y0 + kCell * (7 - row_of(n));
         const std::string at = "x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(kCell) +
                                "\" height=\"" + num(kCell) + "\"";
         s += "<rect class=\"cell\" " + at + " fill=\"" +

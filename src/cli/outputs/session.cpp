@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cli/messages/messages.h"
+#include "cli/options/option_table.h"
 #include "cli/outputs/output.h"
 #include "cli/outputs/svg.h"
 #include "cli/process/console.h"
@@ -11,8 +12,7 @@
 namespace pdc::cli {
 
 std::ostream& Session::report_stream() const {
-    const bool taken = o_.save == kStdStream || o_.svg == kStdStream || o_.heatmap == kStdStream;
-    return taken ? said_.err : out_;
+    return output_on_stdout(o_) ? said_.err : out_;
 }
 
 void Session::check(const Result<void, FileError>& r) {

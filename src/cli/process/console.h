@@ -7,8 +7,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cli/options/cli_options.h"
+#include "cli/options/same_file.h"
 
 namespace pdc {
 class SharedSearch;
@@ -30,6 +32,9 @@ struct Console {
     // The program that runs: the options it knows, its --help, and the name
     // its messages begin with.
     Program program = Program::Cli;
+    // The file standard output goes to, which no other output may name;
+    // none: not known (a test's stream).
+    std::optional<OpenFile> standard_output;
     // Standard error is a terminal: a run draws its progress line there,
     // unless --quiet.
     bool terminal = false;

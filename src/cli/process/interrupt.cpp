@@ -85,11 +85,12 @@ int end_on_signal(const Diagnostics& said, int signal, std::string_view message)
     return exit_status_of(signal);
 }
 
-void ignore_file_size_signal() {
+void ignore_write_signals() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace pdc::cli

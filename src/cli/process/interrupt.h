@@ -58,9 +58,11 @@ constexpr int exit_status_of(int signal) {
 // failed, and gives the signal's exit status, which the call ends with.
 int end_on_signal(const Diagnostics& said, int signal, std::string_view message);
 
-// The file size limit (SIGXFSZ) no longer ends the process: a write past it
-// fails with EFBIG instead, so that a save can remove its temporary file and
-// say why. For the whole process: main() calls it once.
-void ignore_file_size_signal();
+// A failed write no longer ends the process: past the file size limit
+// (SIGXFSZ) it fails with EFBIG, to a pipe that nobody reads (SIGPIPE) with
+// EPIPE, so that a save can remove its temporary file, the outputs that do
+// not go through the pipe are written whole, and the failure is told with
+// its cause. For the whole process: StartUp calls it once.
+void ignore_write_signals();
 
 }  // namespace pdc::cli

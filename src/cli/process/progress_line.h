@@ -1,42 +1,70 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The live line a long run draws on a terminal: forward attempts, attempts
-// per second, elapsed time and threads, redrawn in place after a carriage
-// return (and the terminal's erase-to-end-of-line), a few times a second at
-// most, and erased when the run ends. It never reaches the terminal's last
-// column, so that it never wraps: on a narrow terminal it takes a shorter
-// form, and is cut at worst. It is fed the run's time ticks with a clock
-// reading, so that what it writes and when can be tried without a terminal
-// and without waiting.
+// The live line a long run draws on a terminal: forward attempts, the
+// highest step reached, attempts per second, elapsed time and threads, its
+// figures grouped by thousands as the user's locale groups them, redrawn in
+// place a few times a second at most, and erased when the run ends. It never
+// reaches the terminal's last column, so that it never wraps: on a narrow
+// terminal it takes a shorter form, and is cut at worst.
+//
+// Between two drawings the cursor waits at the line's first character. A
+// terminal that rewraps its lines when it is resized keeps the cursor on
+// that character, so that however many rows the old line takes at the new
+// width, a carriage return and an erase to the end of the screen take them
+// all away; a terminal that cuts its lines keeps the cursor on the line's
+// row, and the same erase takes the line alone.
+//
+// It is fed the run's time ticks with a clock reading, so that what it
+// writes and when can be tried without a terminal and without waiting.
 
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <string_view>
+#include <utility>
 
-#include "cli/messages/messages.h"
 #include "cli/process/terminal.h"
 
 namespace pdc::cli {
 
+// How the figures of a number are grouped: the separator, in UTF-8, and the
+// sizes of the groups from the right, as LC_NUMERIC gives them (each byte a
+// size; past the last one or at a 0, the size before goes on; CHAR_MAX ends
+// the grouping). No separator: no grouping, as in the C locale.
+struct DigitGrouping {
+    std::string separator;
+    std::string sizes;
+};
+
+// The grouping of the named locale's LC_NUMERIC ("": the one the
+// environment gives), read without changing the locale of the process or of
+// its threads; none when the locale is not installed or its separator is not
+// one printable UTF-8 character.
+DigitGrouping digit_grouping(const char* locale_name);
+
+// n in decimal, grouped.
+std::string grouped(std::uint64_t n, const DigitGrouping& g);
+
 // What the line tells.
 struct ProgressFigures {
     std::uint64_t avance = 0;  // forward attempts, over every piece of a resumed run
+    int indice_max = 0;        // the highest step reached
     std::uint64_t rate = 0;    // attempts per second in this process
     double elapsed = 0;        // seconds, over every piece of a resumed run
     unsigned threads = 1;
+    // For the runs of a survey: the runs done, of how many (0: a single run).
+    std::size_t runs_done = 0;
+    std::size_t runs = 0;
 };
 
 // The width taken when the terminal does not say.
 inline constexpr std::size_t kDefaultColumns = 80;
 
-// The line's text (in the user's language), without carriage return: lead
-// and the longest of its forms whose characters fit in columns - 1 (0:
-// unknown, taken as kDefaultColumns), cut to them when even the shortest
-// does not.
+// The line's text (in the user's language), without carriage return: the
+// longest of its forms whose characters fit in columns - 1 (0: unknown,
+// taken as kDefaultColumns), cut to them when even the shortest does not.
 std::string progress_text(const ProgressFigures& f, std::size_t columns,
-                          std::string_view lead = {});
+                          const DigitGrouping& grouping = {});
 
 // Lets through one event per interval at most, the first one a whole
 // interval after the start, so that a short run draws nothing.
@@ -63,15 +91,18 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // A time tick of the run after avance forward attempts, at clock time now.
-    void tick(std::uint64_t avance, double now);
-    // For the runs of a survey: the next run begins at clock time start, and
-    // its figures are drawn after lead ("3 of 256 runs done; ").
-    void next_run(std::string lead, double start);
+    // A time tick of the run after avance forward attempts, with indice_max
+    // the highest step reached, at clock time now.
+    void tick(std::uint64_t avance, int indice_max, double now);
+    // For the runs of a survey: the next run begins at clock time start,
+    // after done of the runs.
+    void next_run(std::size_t done, std::size_t runs, double start);
     // The terminal was resized: the next line fits the new width.
     void set_columns(std::size_t columns) { columns_ = columns; }
     // The line fits this terminal's width as it changes, from its next drawing.
     void follow(TerminalWidth* width) { width_ = width; }
+    // The figures are grouped so from the next drawing.
+    void group_digits(DigitGrouping grouping) { grouping_ = std::move(grouping); }
     // Erases the line, if one was drawn, and leaves the cursor at its start.
     void clear();
 
@@ -79,9 +110,11 @@ private:
     std::ostream& out_;
     unsigned threads_;
     double start_;
-    std::string lead_;
+    std::size_t runs_done_ = 0;
+    std::size_t runs_ = 0;
     std::size_t columns_;
     TerminalWidth* width_ = nullptr;
+    DigitGrouping grouping_;
     std::uint64_t avance_before_;
     double seconds_before_;
     Throttle throttle_;

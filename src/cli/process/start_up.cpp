@@ -40,7 +40,7 @@ StartUp::StartUp(Program program)
     std::setlocale(LC_CTYPE, "");
     std::setlocale(LC_MESSAGES, "");
     bind_messages();
-    ignore_file_size_signal();
+    ignore_write_signals();
 }
 
 StartUp::~StartUp() {
@@ -53,6 +53,7 @@ Console StartUp::console() const {
     console.terminal = isatty(STDERR_FILENO) == 1;
     console.terminal_fd = console.terminal ? STDERR_FILENO : -1;
     console.input_terminal = isatty(STDIN_FILENO) == 1;
+    console.standard_output = open_file_of(STDOUT_FILENO);
     console.catch_signals = true;
     return console;
 }

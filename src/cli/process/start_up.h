@@ -10,8 +10,9 @@
 // failed read or write keeps its errno: a full disk, a pipe that nothing
 // reads and a closed stream are told by their cause. The messages follow the
 // user's locale and its catalogue, everything else the command prints stays
-// in the C locale. SIGXFSZ no longer ends the process: a file written past
-// the size limit fails with its cause instead.
+// in the C locale. SIGXFSZ and SIGPIPE no longer end the process: a file
+// written past the size limit and a pipe that nobody reads fail with their
+// cause instead, and the outputs that do not go there are still written.
 
 #include <istream>
 #include <ostream>

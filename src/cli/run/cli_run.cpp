@@ -15,11 +15,10 @@
 #include "cli/outputs/report.h"
 #include "cli/outputs/session.h"
 #include "cli/process/interrupt.h"
-#include "cli/process/progress_line.h"
-#include "cli/process/terminal.h"
 #include "cli/run/checkpoint_file.h"
 #include "cli/run/resume.h"
 #include "cli/run/run_form.h"
+#include "cli/run/run_watch.h"
 #include "cli/run/survey.h"
 #include "cli/version.h"
 #include "form/convert.h"
@@ -67,12 +66,14 @@ Pieces run_in_pieces(const Options& o, const RunRequest& request, const Checkpoi
         const Checkpoint c = checkpoint_now(form, request, pieces.seconds);
         const auto written = keeper.write(c, runner.now());
         pieces.given_up = !written && goes_on && keeper.tries() == 1;
-        if (!written && keeper.new_failure()) {
+        // A failure that lasts is told once while the run goes on; the last
+        // checkpoint's is always told, as it is what ends the run with 1.
+        if (!written && (keeper.new_failure() || !goes_on)) {
             if (watch.line) watch.line->clear();
             const std::string told = file_error_message(written.error());
             said.say(pieces.given_up ? checkpoint_given_up_message(told)
                      : goes_on       ? checkpoint_goes_on_message(told)
-                                     : told);
+                                     : checkpoint_last_message(told));
         }
         if (pieces.given_up || !goes_on || watch.interrupted()) break;
         go_on_from(form, c, request.attempt_limit, observers);
@@ -99,32 +100,25 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     RunForm runner(o.threads, console, o.gradient);
     HeadlessForm& form = runner.form();
     RunRequest request;
-    request.start = o.start;
-    request.target = o.target;
-    request.detection = o.detection;
-    request.ordering = o.ordering;
+    request.start = o.start();
+    request.target = o.target();
+    request.detection = o.detection();
+    request.ordering = o.ordering();
     request.attempt_limit = attempt_limit_of(o, resumed);
-    std::optional<TerminalWidth> width;
-    std::optional<ProgressLine> line;
-    if (console.terminal && !o.quiet) {
-        width.emplace(console.terminal_fd);
-        line.emplace(said.err, runner.threads(), runner.now(), 0, from ? from->avance : 0,
-                     from ? from->seconds : 0);
-        line->follow(&*width);
-    }
-    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
-                      signals};
+    const RunWatch live(console, o.quiet, said.err, signals, runner, from ? from->avance : 0,
+                        from ? from->seconds : 0);
+    const Watch& watch = live.watch();
     Report rep;
     bool checkpoint_failed = false;
     if (o.checkpoint) {
         const Pieces pieces = run_in_pieces(o, request, resumed, runner, watch, said);
-        if (line) line->clear();
+        live.clear_line();
         if (pieces.given_up) return kExitFile;
         checkpoint_failed = pieces.checkpoint_failed;
         rep = runner.report(request, pieces.seconds, watch);
     } else {
         rep = runner.run(request, watch);
-        if (line) line->clear();
+        live.clear_line();
     }
     Session session(o, out, said);
     if (checkpoint_failed) session.failed();
@@ -147,6 +141,12 @@ int search_and_report(const Options& given, std::ostream& out, const Diagnostics
     session.write_picture(form, path_of(rep.board));
     const int status = session.status(rep.stopped ? kExitLimit : kExitOk);
     if (rep.signal == 0) return status;
+    if (o.checkpoint && !checkpoint_failed) {
+        // The checkpoint holds where the run was stopped: the way on is the
+        // last word.
+        said.say(stopped_message(rep.signal));
+        return end_on_signal(said, rep.signal, resume_hint_message(said.program, *o.checkpoint));
+    }
     return end_on_signal(said, rep.signal, stopped_message(rep.signal));
 }
 
@@ -209,9 +209,9 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         said.say(file_error_message(written.error()));
         return kExitFile;
     }
-    if (const auto fault = same_file_fault(o)) return refuse(*fault);
+    if (const auto fault = same_file_fault(o, console.standard_output)) return refuse(*fault);
     if (o.open && *o.open == kStdStream && console.input_terminal)
-        return refuse(UsageError{UsageFault::InputIsTerminal, "--open", kStdStream, {}});
+        return refuse(UsageError{UsageFault::InputIsTerminal, {}, kStdStream, {}});
     // From here until every output is written, a signal stops the run and
     // waits for the file being written.
     std::optional<StopSignals> signals;

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "cli/run/resume.h"
 
-namespace pdc::cli {
+#include "form/convert.h"
 
-namespace {
-constexpr double kSecondsPerDay = 86400;
-}  // namespace
+namespace pdc::cli {
 
 Options resumed_options(const Options& given, const Checkpoint& c) {
     Options o = given;
-    o.start = c.start;
-    o.target = c.objectif;
-    o.detection = c.detection;
-    o.ordering = c.ordering;
+    o.starts = {c.start};
+    o.targets = {c.objectif};
+    o.detections = {c.detection};
+    o.orderings = {c.ordering};
     o.checkpoint = given.resume;
     return o;
 }

@@ -19,13 +19,13 @@ double clock_seconds() {
 RunForm::RunForm(std::optional<unsigned> threads, const Console& console, bool gradient)
     : clock_(console.clock ? console.clock : clock_seconds) {
     form_.degrade = gradient ? 1 : 0;
-    FormLogic& m = form_.logic();
+    FormLogic& logic = form_.logic();
     // Chosen before the load, so that the threads are started once.
     if (console.shared_search)
-        m.set_shared_search(console.shared_search(threads.value_or(0)));
+        logic.set_shared_search(console.shared_search(threads.value_or(0)));
     else if (threads)
-        m.set_search_threads(*threads);
-    m.form_load();
+        logic.set_search_threads(*threads);
+    logic.form_load();
 }
 
 RunObservers RunForm::observers(const Watch& watch,
@@ -33,7 +33,9 @@ RunObservers RunForm::observers(const Watch& watch,
     RunObservers o;
     o.interrupt = watch.interrupt;
     if (watch.line)
-        o.on_tick = [this, line = watch.line](std::uint64_t avance) { line->tick(avance, now()); };
+        o.on_tick = [this, line = watch.line](std::uint64_t avance) {
+            line->tick(avance, form_.logic().state().max_index, now());
+        };
     o.keep_going = std::move(keep_going);
     return o;
 }
@@ -47,8 +49,8 @@ Report RunForm::run(const RunRequest& request, const Watch& watch) {
 }
 
 Report RunForm::report(const RunRequest& request, double seconds, const Watch& watch) const {
-    const FormLogic& m = form_.logic();
-    const RunResult& r = m.last_run();
+    const FormLogic& logic = form_.logic();
+    const RunResult& r = logic.last_run();
     Report rep;
     rep.start = request.start;
     rep.target = r.target;
@@ -59,9 +61,9 @@ Report RunForm::report(const RunRequest& request, double seconds, const Watch& w
     // "indice max" shows the highest step the run reported; a run that
     // reports none (targets 0 and 1) leaves the "0" of the reset.
     rep.indice_max = r.max_index > 1 ? r.max_index : 0;
-    rep.temps = time_text(m.state().t_elapsed);
-    rep.objectif = m.state().run_stats.objectif;
-    rep.days = m.state().t_elapsed;
+    rep.temps = time_text(logic.state().t_elapsed);
+    rep.objectif = logic.state().run_stats.objectif;
+    rep.days = logic.state().t_elapsed;
     rep.seconds = seconds;
     rep.stopped = r.stopped();
     // Only a signal (or the flag that stands for one) stops a run that does

@@ -15,8 +15,7 @@
 #include "cli/outputs/report.h"
 #include "cli/outputs/session.h"
 #include "cli/process/interrupt.h"
-#include "cli/process/progress_line.h"
-#include "cli/process/terminal.h"
+#include "cli/run/run_watch.h"
 #include "form/convert.h"
 
 namespace pdc::cli {
@@ -165,26 +164,14 @@ private:
     HeatMap map_;
 };
 
-std::string progress_lead(std::size_t done, std::size_t total) {
-    return format(trn("%1$s of %2$s run done; ", "%1$s of %2$s runs done; ", total),
-                  {std::to_string(done), std::to_string(total)});
-}
-
 }  // namespace
 
 int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, const Console& console,
                const StopSignals* signals) {
     const std::vector<SurveyRun> runs = survey_runs(o);
     RunForm runner(o.threads, console, false);
-    std::optional<TerminalWidth> width;
-    std::optional<ProgressLine> line;
-    if (console.terminal && !o.quiet) {
-        width.emplace(console.terminal_fd);
-        line.emplace(said.err, runner.threads(), runner.now());
-        line->follow(&*width);
-    }
-    const Watch watch{line ? &*line : nullptr, signals ? &signals->flag() : console.interrupt,
-                      signals};
+    const RunWatch live(console, o.quiet, said.err, signals, runner);
+    const Watch& watch = live.watch();
 
     Session session(o, out, said);
     std::ostream& report = session.report_stream();
@@ -195,11 +182,11 @@ int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, con
     bool interrupted = false;
     int signal = 0;  // the signal that stopped the run under way
     for (const SurveyRun& run : runs) {
-        if (line) line->next_run(progress_lead(done, runs.size()), runner.now());
+        if (watch.line) watch.line->next_run(done, runs.size(), runner.now());
         const Report r = runner.run(run.request, watch);
         ++done;
         // The line is erased before a report goes to the same terminal.
-        if (line) line->clear();
+        live.clear_line();
         writer.write(r);
         heat.add(run, r);
         limited = limited || (r.stopped && r.signal == 0);
