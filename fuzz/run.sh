@@ -3,11 +3,12 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in a build directory of its own, then fuzzes the
 # tour-file reader for a bounded time on a scratch copy of the seed corpus,
-# and the checkpoint reader as long on seeds written afresh; the committed
+# and the checkpoint reader as long on seeds written afresh, with its own
+# mutator, which changes fields and puts the checksum right; the committed
 # corpus is never grown. Exits non-zero when the fuzzer finds anything; the
 # input that triggered it is kept under the build directory's artifacts/.
 #
-# Usage: fuzz/run.sh [SECONDS]        (default 60)
+# Usage: fuzz/run.sh [SECONDS]        (for each reader, default 60)
 # Environment: PARCOURS_FUZZ_BUILD  build directory (default build-fuzz)
 #              PARCOURS_JOBS       parallel compile jobs (default: one per processor)
 set -euo pipefail
