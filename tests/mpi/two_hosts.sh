@@ -6,7 +6,7 @@
 # first and its daemon started in the second by a launch agent that runs the
 # command there. The job gives the report of one thread; then, with the
 # second host's link set down while its processes live on, the job ends
-# within --rank-timeout and a few seconds, naming that host. No traffic
+# within --rank-timeout and a few seconds, with status 4, naming that host. No traffic
 # leaves the two namespaces.
 #
 # Usage: two_hosts.sh BUILD_DIR [RUNS]   (RUNS: the shared run made that many
@@ -47,6 +47,10 @@ ip -n "$host_b" addr add "$addr_b/24" dev "v$host_b"
 for ns in "$host_a" "$host_b"; do
   ip -n "$ns" link set lo up
   ip -n "$ns" link set "v$ns" up
+  # Data sent to a host whose link is down is given up after a few seconds,
+  # not the quarter of an hour of the default retries: mpirun then gives that
+  # host's daemon up once rank 0 has ended the job.
+  ip netns exec "$ns" sysctl -q -w net.ipv4.tcp_retries2=3
 done
 
 # Runs a command on a host: in its namespace, under its own host name.
@@ -116,7 +120,9 @@ began=$SECONDS
 status=0
 wait "$pid" || status=$?
 took=$((SECONDS - began))
-if [ "$status" = 0 ] || [ "$took" -gt $((timeout + 5)) ] || ! grep -q "host $host_b" "$work/cut.err"; then
+# Rank 0 ends the job at the timeout; mpirun then gives the lost daemon up
+# once the data it sent there is given up.
+if [ "$status" != 4 ] || [ "$took" -gt $((timeout + 10)) ] || ! grep -q "host $host_b" "$work/cut.err"; then
   echo "a host cut off: status $status after $took s, said" >&2
   cat "$work/cut.err" >&2
   exit 1
