@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/headless_form.h"
@@ -39,6 +40,20 @@ TEST_F(BoardTest, RowsAsBuiltRunInAscendingSquareOrder) {
         const auto r = row_of(m, s);
         for (std::size_t k = 1; k + 1 < r.size(); ++k) EXPECT_LT(r[k - 1], r[k]) << "row " << s;
     }
+}
+
+TEST_F(BoardTest, KnightMovesAndNamesFollowTheSquareNumbers) {
+    build(false);
+    for (int a = 0; a < 64; ++a) {
+        const auto r = row_of(m, a);
+        for (int b = 0; b < 64; ++b)
+            EXPECT_EQ(knight_move(a, b), std::find(r.begin(), r.end(), b) != r.end())
+                << a << " to " << b;
+    }
+    EXPECT_EQ(square_name(0), "a1");
+    EXPECT_EQ(square_name(7), "h1");
+    EXPECT_EQ(square_name(56), "a8");
+    EXPECT_EQ(square_name(63), "h8");
 }
 
 TEST_F(BoardTest, AccessibilityCountsMatchTheBoardTable) {

@@ -2,10 +2,12 @@
 // The command under real signals and on a real terminal: two signals at
 // once are one, SIGTERM and SIGHUP stop a run as Ctrl-C does, a signal the
 // command was started with ignored stays ignored, no temporary file
-// outlives a signal or the file size limit, and the progress line fits the
-// terminal's width as it changes.
+// outlives a signal or the file size limit, the progress line fits the
+// terminal's width as it changes and leaves nothing behind, and a pipe that
+// nobody reads fails the report alone.
 
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <array>
@@ -14,9 +16,11 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli_child.h"
+#include "terminal_screen.h"
 #include "tourfile/json_check.h"
 #include "tourfile/tour_fixture.h"
 
@@ -46,6 +50,15 @@ std::pair<int, std::string> shell(std::string line) {
         out.append(buf.data(), got);
     const int rc = pclose(p);
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+}
+
+// Standard error on a terminal of that width, in that environment.
+ChildSetup on_terminal(unsigned short columns, std::vector<std::string> environment) {
+    ChildSetup setup;
+    setup.error_on_terminal = true;
+    setup.columns = columns;
+    setup.environment = std::move(environment);
+    return setup;
 }
 
 bool has_temporary(const TempDir& dir) {
@@ -212,11 +225,7 @@ TEST(CliSignals, NoTemporaryFileOutlivesASignalDuringTheWritesOrTheFileSizeLimit
 }
 
 TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
-    ChildSetup setup;
-    setup.error_on_terminal = true;
-    setup.columns = 40;
-    setup.environment = {"LC_ALL=C"};
-    Child child(long_run({"--threads", "2"}), setup);
+    Child child(long_run({"--threads", "2"}), on_terminal(40, {"LC_ALL=C"}));
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.wait_for_error(" tries, ", kLimit)) << child.err();
     child.read_error_for(std::chrono::milliseconds(600));
@@ -238,6 +247,112 @@ TEST(CliSignals, TheProgressLineFitsTheTerminalAndFollowsItsResizes) {
     }
     EXPECT_GE(lines, 2u) << narrow;
     EXPECT_EQ(narrow.find('\n'), std::string::npos) << narrow;
+}
+
+TEST(CliSignals, TheProgressLineLeavesNothingBehindOnATerminalThatRewrapsIt) {
+    // The terminal narrows and widens while the run goes on, and narrows once
+    // more as the run is stopped: what a terminal that rewraps its lines
+    // shows is the line alone, on one row, and then the message alone.
+    Child child(long_run({"--threads", "2"}), on_terminal(80, {"LC_ALL=C"}));
+    ASSERT_TRUE(child.started());
+    cli_test::TerminalScreen screen(80);
+    std::size_t fed = 0;
+    auto resize = [&](unsigned short columns) {
+        // What was drawn before is shown at the width it was drawn for.
+        child.read_error_for(std::chrono::milliseconds(50));
+        screen.write(child.err().substr(fed));
+        fed = child.err().size();
+        child.resize(columns);
+        screen.resize(columns);
+    };
+    ASSERT_TRUE(child.wait_for_error(" threads", kLimit)) << child.err();
+    for (const unsigned short columns : {20, 100, 30}) {
+        resize(columns);
+        child.read_error_for(std::chrono::milliseconds(700));
+        screen.write(child.err().substr(fed));
+        fed = child.err().size();
+        const std::vector<std::string> lines = screen.lines();
+        ASSERT_EQ(lines.size(), 1u) << columns << " columns: " << ::testing::PrintToString(lines);
+        EXPECT_LT(lines[0].size(), columns) << lines[0];
+        EXPECT_EQ(screen.rows(), 1u) << columns << " columns";
+    }
+    resize(12);
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish(kLimit), 130);
+    screen.write(child.err().substr(fed));
+    EXPECT_EQ(screen.lines(), std::vector<std::string>{
+                                  "parcours-cli: interrupted: what the run had reached is shown"});
+}
+
+namespace {
+bool has_locale(const char* name) {
+    const locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
+    if (l != static_cast<locale_t>(0)) freelocale(l);
+    return l != static_cast<locale_t>(0);
+}
+}  // namespace
+
+TEST(CliSignals, TheProgressLineSpeaksTheUsersLanguageAndGroupsItsFiguresAlone) {
+    if (!has_locale("fr_FR.UTF-8")) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    Child child(long_run({"--threads", "2", "--json"}),
+                on_terminal(100, {"LC_ALL=", "LANGUAGE=", "LANG=fr_FR.UTF-8",
+                                  "PARCOURS_LOCALEDIR=" PARCOURS_LOCALE_DIR}));
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_for_error(" fils", kLimit)) << child.err();
+    child.signal(SIGINT);
+    EXPECT_EQ(child.finish(kLimit), 130);
+    // "avance 1 234 567 000, indice max 63, ...": the narrow no-break space
+    // of fr_FR between the figures of the line, and nowhere in the JSON.
+    const std::string& err = child.err();
+    const std::size_t line = err.find("\ravance ");
+    ASSERT_NE(line, std::string::npos) << err;
+    EXPECT_NE(err.find("\u202f", line), std::string::npos) << err;
+    EXPECT_NE(err.find(", indice max 63, ", line), std::string::npos) << err;
+    EXPECT_TRUE(JsonCheck::whole(child.out())) << child.out();
+    EXPECT_EQ(child.out().find("\u202f"), std::string::npos) << child.out();
+}
+
+TEST(CliSignals, ARunWithACheckpointStoppedByASignalSaysHowToGoOn) {
+    TempDir dir;
+    // A name a shell would split, quoted as it must be: the line says what
+    // to type.
+    const std::string name = dir / "b2 'long'.pcvs";
+    Child child(long_run({"--checkpoint", name}), false);
+    ASSERT_TRUE(child.wait_until_catching(SIGTERM, kLimit));
+    sleep_ms(200);
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.finish(kLimit), 143);
+    const std::string quoted = "'" + (dir / "b2 '\\''long'\\''.pcvs") + "'";
+    EXPECT_EQ(child.err(),
+              "parcours-cli: stopped by SIGTERM: what the run had reached is shown\n"
+              "parcours-cli: to go on with the run: parcours-cli --resume " +
+                  quoted + "\n");
+    // Typed as it is (a limit below the attempts made ends it where it is).
+    EXPECT_EQ(shell("BIN --resume " + quoted + " --max-attempts 1 --json >/dev/null").first, 3);
+
+    // A name that would drive the terminal is shown escaped; in French too.
+    const std::string odd = dir / "c\033[2J.pcvs";
+    const std::string shown = "'" + (dir / "c\\033[2J.pcvs") + "'";
+    const auto [status, err] = shell(
+        "timeout -s INT 0.5 BIN --start h8 --target 64 --detection off --ordering off "
+        "--checkpoint '" +
+        odd + "' 2>&1 >/dev/null");
+    EXPECT_EQ(status, 124);
+    EXPECT_EQ(err,
+              "parcours-cli: interrupted: what the run had reached is shown\n"
+              "parcours-cli: to go on with the run: parcours-cli --resume " +
+                  shown + "\n");
+    if (!has_locale("fr_FR.UTF-8")) GTEST_SKIP() << "the fr_FR.UTF-8 locale is not installed";
+    const auto french = shell(
+        "timeout -s INT 0.5 env -u LANGUAGE -u LC_ALL LANG=fr_FR.UTF-8 "
+        "PARCOURS_LOCALEDIR=" PARCOURS_LOCALE_DIR
+        " BIN --start h8 --target 64 --detection off --ordering off "
+        "--checkpoint '" +
+        odd + "' 2>&1 >/dev/null");
+    EXPECT_EQ(french.second,
+              "parcours-cli: interrompu : voici ce que la recherche avait atteint\n"
+              "parcours-cli: pour reprendre la recherche : parcours-cli --resume " +
+                  shown + "\n");
 }
 
 TEST(CliSignals, ThePipeNobodyReadsIsAFailureAndTheFilesAreWrittenWhole) {

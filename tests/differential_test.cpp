@@ -29,16 +29,7 @@ void expect_same(const literal::Result& want, const test_support::RunSetup& s) {
     ASSERT_EQ(m.recule, want.recule) << where;
     ASSERT_EQ(m.max_index, want.max_index) << where;
     ASSERT_EQ(form->logic().last_run().stopped_by_limit, want.gave_up) << where;
-    for (std::size_t n = 0; n < 64; ++n) {
-        const CcaseNB& a = m.cases[n];
-        const literal::Square& b = want.cases[n];
-        ASSERT_EQ(a.free, b.free) << where << " square " << n;
-        ASSERT_EQ(a.index, b.index) << where << " square " << n;
-        ASSERT_EQ(a.origine, b.origine) << where << " square " << n;
-        ASSERT_EQ(a.destination, b.destination) << where << " square " << n;
-        ASSERT_EQ(a.contrainte, b.contrainte) << where << " square " << n;
-        ASSERT_EQ(a.nborigine, b.nborigine) << where << " square " << n;
-    }
+    ASSERT_TRUE(test_support::same_board(want.cases, m.cases)) << where;
     // The time box is refreshed at each multiple of 8000 and once at the end.
     ASSERT_EQ(form->textRefreshes(TextBox::Time), want.time_refreshes + 1) << where;
 }

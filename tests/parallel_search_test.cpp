@@ -121,10 +121,7 @@ Seen run(const Options& o, int start, const std::string& target, const Sharing& 
     } else {
         FormLogic& logic = f.logic();
         Module1& m = logic.mutable_state();
-        m.cases[0].origine = -1;
-        m.cases[0].contrainte = 0;
-        m.cases[0].free = 0;
-        m.cases[0].index = 1;
+        mark_start(m, 0);
         prepare(m);
         logic.search_tour(request);
     }
@@ -141,16 +138,7 @@ void expect_same(const Seen& want, const Seen& got, const std::string& where) {
     const RunResult& rb = got.form->logic().last_run();
     ASSERT_EQ(ra.start_exhausted, rb.start_exhausted) << where;
     ASSERT_EQ(ra.stopped_by_limit, rb.stopped_by_limit) << where;
-    for (std::size_t n = 0; n < a.cases.size(); ++n) {
-        const CcaseNB& x = a.cases[n];
-        const CcaseNB& y = b.cases[n];
-        ASSERT_EQ(x.free, y.free) << where << " square " << n;
-        ASSERT_EQ(x.index, y.index) << where << " square " << n;
-        ASSERT_EQ(x.origine, y.origine) << where << " square " << n;
-        ASSERT_EQ(x.destination, y.destination) << where << " square " << n;
-        ASSERT_EQ(x.contrainte, y.contrainte) << where << " square " << n;
-        ASSERT_EQ(x.nborigine, y.nborigine) << where << " square " << n;
-    }
+    ASSERT_TRUE(test_support::same_board(a.cases, b.cases, a.cases.size())) << where;
     for (int n = 0; n < 64; ++n)
         ASSERT_EQ(want.form->square(n).caption, got.form->square(n).caption) << where;
     for (TextBox box : {TextBox::MaxIndex, TextBox::Forward, TextBox::Back, TextBox::Time}) {
@@ -337,15 +325,7 @@ TEST(ParallelSearch, SameAsTheLiteralImplementationOnLongRuns) {
         ASSERT_EQ(m.recule, want.recule) << where;
         ASSERT_EQ(m.max_index, want.max_index) << where;
         ASSERT_EQ(got.form->logic().last_run().stopped_by_limit, want.gave_up) << where;
-        for (std::size_t n = 0; n < 64; ++n) {
-            ASSERT_EQ(m.cases[n].free, want.cases[n].free) << where << " square " << n;
-            ASSERT_EQ(m.cases[n].index, want.cases[n].index) << where << " square " << n;
-            ASSERT_EQ(m.cases[n].origine, want.cases[n].origine) << where << " square " << n;
-            ASSERT_EQ(m.cases[n].destination, want.cases[n].destination)
-                << where << " square " << n;
-            ASSERT_EQ(m.cases[n].contrainte, want.cases[n].contrainte) << where << " square " << n;
-            ASSERT_EQ(m.cases[n].nborigine, want.cases[n].nborigine) << where << " square " << n;
-        }
+        ASSERT_TRUE(test_support::same_board(want.cases, m.cases)) << where;
         ASSERT_EQ(got.form->textRefreshes(TextBox::Time), want.time_refreshes + 1) << where;
     }
 }

@@ -90,16 +90,7 @@ void expect_same(const RunResult& want, const RunResult& got, const std::string&
     ASSERT_EQ(got.path, want.path) << where;
     ASSERT_EQ(got.stopped(), want.stopped()) << where;
     ASSERT_EQ(got.start_exhausted, want.start_exhausted) << where;
-    for (std::size_t n = 0; n < 64; ++n) {
-        const CcaseNB& a = want.cases[n];
-        const CcaseNB& b = got.cases[n];
-        ASSERT_EQ(b.free, a.free) << where << " square " << n;
-        ASSERT_EQ(b.index, a.index) << where << " square " << n;
-        ASSERT_EQ(b.origine, a.origine) << where << " square " << n;
-        ASSERT_EQ(b.destination, a.destination) << where << " square " << n;
-        ASSERT_EQ(b.contrainte, a.contrainte) << where << " square " << n;
-        ASSERT_EQ(b.nborigine, a.nborigine) << where << " square " << n;
-    }
+    ASSERT_TRUE(test_support::same_board(want.cases, got.cases)) << where;
 }
 
 // Where r stopped, as the checkpoint a run writes and reads back: the reader

@@ -28,11 +28,6 @@ std::vector<int> path_of(const Module1& m) {
     return path;
 }
 
-bool knight_move(int a, int b) {
-    const int dr = std::abs(a / 8 - b / 8), dc = std::abs(a % 8 - b % 8);
-    return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
-}
-
 // The path and count invariants that hold between two iterations of the loop.
 void expect_invariants(const Module1& m, bool detection) {
     const std::vector<int> path = path_of(m);
@@ -241,10 +236,7 @@ TEST(Search, TimeRefreshKeepsItsRhythmPast32Bits) {
     form.setText(TextBox::Target, "64");
     FormLogic& logic = form.logic();
     Module1& m = logic.mutable_state();
-    m.cases[0].origine = -1;
-    m.cases[0].contrainte = 0;
-    m.cases[0].free = 0;
-    m.cases[0].index = 1;
+    mark_start(m, 0);
     m.avance = 8000.0 * 600000 - 3;  // past 2^32, three attempts before a multiple of 8000
     logic.search_tour({.start = 0,
                        .target = "64",
@@ -263,10 +255,7 @@ TEST(Search, StartSquareWithoutMovesEndsTheRunCleanly) {
     // A1's only neighbours are taken: the start square has nowhere to go.
     m.cases[10].free = 0;
     m.cases[17].free = 0;
-    m.cases[0].origine = -1;
-    m.cases[0].contrainte = 0;
-    m.cases[0].free = 0;
-    m.cases[0].index = 1;
+    mark_start(m, 0);
     test_support::recount(m, 0);
     logic.search_tour(logic.requested_run());
     EXPECT_TRUE(logic.last_run().start_exhausted);
@@ -330,9 +319,7 @@ TEST(Search, TimeIsRefreshedWhenTheTargetIsReachedOnAMultipleOf8000) {
         Module1& m = logic.mutable_state();
         logic.reset_click();
         m.avance = 8000 - attempts;
-        m.cases[static_cast<std::size_t>(c.start)].origine = -1;
-        m.cases[static_cast<std::size_t>(c.start)].free = 0;
-        m.cases[static_cast<std::size_t>(c.start)].index = 1;
+        mark_start(m, c.start);
         logic.search_tour(test_support::request_of(setup));
         EXPECT_EQ(m.avance, 8000) << c.target;
         EXPECT_EQ(logic.last_run().length, std::atoi(c.target));
@@ -370,10 +357,7 @@ std::unique_ptr<HeadlessForm> board_from(int start, bool detection, bool orderin
     auto form = test_support::loaded_form(
         {.start = start, .target = "64", .detection = detection, .ordering = ordering});
     form->logic().reset_click();
-    CcaseNB& sq = form->logic().mutable_state().cases[static_cast<std::size_t>(start)];
-    sq.origine = -1;
-    sq.free = 0;
-    sq.index = 1;
+    mark_start(form->logic().mutable_state(), start);
     return form;
 }
 }  // namespace
@@ -406,11 +390,7 @@ TEST(SearchSink, AStopAskedAtATickEndsTheRunThereInEveryLoop) {
         EXPECT_EQ(r.recule, want.recule) << where;
         EXPECT_EQ(r.max_index, want.max_index) << where;
         EXPECT_EQ(sink.highest.back(), want.max_index) << where;
-        for (std::size_t n = 0; n < 64; ++n) {
-            ASSERT_EQ(r.cases[n].free, want.cases[n].free) << where << " square " << n;
-            ASSERT_EQ(r.cases[n].index, want.cases[n].index) << where << " square " << n;
-            ASSERT_EQ(r.cases[n].origine, want.cases[n].origine) << where << " square " << n;
-        }
+        ASSERT_TRUE(test_support::same_board(want.cases, r.cases)) << where;
         // The path is the one the board holds, step by step.
         for (int k = 0; k < r.length; ++k)
             ASSERT_EQ(r.cases[static_cast<std::size_t>(r.path[static_cast<std::size_t>(k)])].index,

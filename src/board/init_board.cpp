@@ -19,8 +19,8 @@ void init_board(Module1& m, const BoardSetup& setup) {
 
     for (std::int16_t s = 0; s <= kSentinel; ++s) {
         CcaseNB& sq = m.cases[static_cast<std::size_t>(s)];
-        const auto colonne = static_cast<std::int16_t>(s % 8);
-        const auto ligne = static_cast<std::int16_t>((s - colonne) / 8);
+        const auto colonne = static_cast<std::int16_t>(column_of(s));
+        const auto ligne = static_cast<std::int16_t>(row_of(s));
         sq.colonne = colonne;
         sq.ligne = ligne;
         sq.current = s;
@@ -45,6 +45,14 @@ void init_board(Module1& m, const BoardSetup& setup) {
 
     if (setup.ordering) order_by_accessibility(m);
     m.t_start = setup.time_of_day;
+}
+
+void mark_start(Module1& m, int start) {
+    CcaseNB& sq = m.cases[static_cast<std::size_t>(start)];
+    sq.origine = -1;
+    sq.contrainte = 0;
+    sq.free = kFalse;
+    sq.index = 1;
 }
 
 void order_by_accessibility(Module1& m) {

@@ -57,6 +57,8 @@ struct BoardSetup {
 // display flag and clock. The options, the gradient flag, the delay and
 // run_stats keep their values.
 void init_board(Module1& m, const BoardSetup& setup);
+// Marks start as step 1 of a run, the square the knight starts from.
+void mark_start(Module1& m, int start);
 // Reorders rows 0..63 of m.nb by ascending accessibility (stable).
 void order_by_accessibility(Module1& m);
 

@@ -5,6 +5,7 @@
 // sentinel, which is not on the board.
 
 #include <cstdint>
+#include <string>
 
 namespace pdc {
 
@@ -23,6 +24,17 @@ constexpr int column_of(int n) {
 }
 constexpr int row_of(int n) {
     return n / 8;
+}
+// Whether a knight goes from one square to the other in one move.
+constexpr bool knight_move(int from, int to) {
+    const int rows = row_of(from) - row_of(to);
+    const int columns = column_of(from) - column_of(to);
+    return rows * rows + columns * columns == 5;  // one and two, or two and one
+}
+// A square's name as the board labels it, its column's letter and its row's
+// digit: "a1" for 0, "h8" for 63.
+inline std::string square_name(int n) {
+    return {static_cast<char>('a' + column_of(n)), static_cast<char>('1' + row_of(n))};
 }
 
 }  // namespace pdc

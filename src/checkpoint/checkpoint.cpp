@@ -93,12 +93,6 @@ int row_length(const NeighbourRow& row) {
     return k;
 }
 
-bool knight_move(int from, int to) {
-    const int rows = std::abs(from / 8 - to / 8);
-    const int columns = std::abs(from % 8 - to % 8);
-    return (rows == 1 && columns == 2) || (rows == 2 && columns == 1);
-}
-
 // Every field of every square within what a run writes into it, the path's
 // and the others' alike: a step, or the mark of a square never entered; a
 // square or none; a slot of the square's own row.

@@ -103,7 +103,7 @@ std::string to_text_double(double value) {
 std::string time_text(double day_fraction) {
     if (!std::isfinite(day_fraction)) day_fraction = 0.0;
     double frac = std::fabs(day_fraction - std::trunc(day_fraction));
-    const auto seconds = static_cast<int>(std::llround(frac * 86400.0) % 86400);
+    const auto seconds = static_cast<int>(std::llround(frac * kSecondsPerDay) % kSecondsPerDay);
     std::string out = "00:00:00";
     const int parts[3] = {seconds / 3600, (seconds / 60) % 60, seconds % 60};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -122,7 +122,7 @@ double local_time_of_day() {
     const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
     const double seconds = parts.tm_hour * 3600.0 + parts.tm_min * 60.0 + parts.tm_sec +
                            static_cast<double>(micros) / 1e6;
-    return seconds / 86400.0;
+    return seconds / kSecondsPerDay;
 }
 
 }  // namespace pdc

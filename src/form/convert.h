@@ -16,6 +16,9 @@
 
 namespace pdc {
 
+// A time of day is a fraction of a day of this many seconds.
+inline constexpr unsigned kSecondsPerDay = 86400;
+
 constexpr bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QPushButton>
 
+#include "board/squares.h"
 #include "gui/square_label.h"
 #include "gui/stay_alive.h"
 
@@ -142,7 +143,7 @@ void install_accessibility() {
 }
 
 QString square_accessible_name(int n, const QString& caption) {
-    const QString where = QString(QChar(u'a' + n % 8)) + QChar(u'1' + n / 8);
+    const QString where = QString::fromStdString(square_name(n));
     return caption.isEmpty() ? where : where + QStringLiteral(" : ") + caption;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <memory>
 #include <stdexcept>
 
 namespace pdc::mpi {
@@ -52,100 +53,134 @@ void Cluster::stop_serving() const {
     for (int r = 1; r < size_; ++r) send(nothing, r, kStop);
 }
 
-void Cluster::serve(JobRunner& runner) const {
-    const unsigned threads = runner.threads();
-    send(threads, 0, kHello);
+namespace {
 
-    std::deque<JobMessage> queue;
-    std::uint64_t run = 0;
-    bool in_run = false;
-    bool ending = false;  // rank 0 said the run is over
-    bool stopping = false;
-    std::uint64_t cancel_from = subtree::kNever;
-    const auto refuse = [this](const JobMessage& job) {
+// A rank's side of the job: the subtrees rank 0 sends, queued in the order
+// they came and worked one at a time, and what rank 0 says of the run.
+class Server {
+public:
+    Server(const Cluster& cluster, JobRunner& runner) : cluster_(cluster), runner_(runner) {}
+
+    void serve() {
+        for (;;) {
+            if (queue_.empty() && !ending_ && !stopping_) take(cluster_.wait(0));
+            take_all_waiting();
+            if (ending_) end_run();
+            if (stopping_) return;
+            if (!queue_.empty()) work_next();
+        }
+    }
+
+private:
+    // A subtree not worked: rank 0 waits for an answer to every one.
+    void refuse(const JobMessage& job) const {
         ResultMessage none;
         none.run = job.run;
         none.seq = job.seq;
         none.pause_at = job.pause_at;
         none.worked = 0;
-        send(none, 0, kResult);
-    };
+        cluster_.send(none, 0, kResult);
+    }
+
     // Receives the message w says has come, and takes it in.
-    const auto take = [&](const Waiting& w) {
+    void take(const Cluster::Waiting& w) {
         switch (w.tag) {
-            case kBegin: {
-                auto params = std::make_unique<RunParams>();
-                receive(*params, 0, kBegin);
-                runner.begin(*params);
-                run = params->run;
-                in_run = true;
-                cancel_from = subtree::kNever;
+            case kBegin:
+                begin();
                 break;
-            }
             case kJob: {
                 JobMessage job;
-                receive(job, 0, kJob);
-                if (in_run && !ending && job.run == run)
-                    queue.push_back(job);
+                cluster_.receive(job, 0, kJob);
+                if (in_run_ && !ending_ && job.run == run_)
+                    queue_.push_back(job);
                 else
                     refuse(job);
                 break;
             }
             case kCancel: {
                 CancelMessage c;
-                receive(c, 0, kCancel);
-                if (c.run == run) cancel_from = std::min(cancel_from, c.from);
+                cluster_.receive(c, 0, kCancel);
+                if (c.run == run_) cancel_from_ = std::min(cancel_from_, c.from);
                 break;
             }
             case kEnd: {
                 std::uint64_t which = 0;
-                receive(which, 0, kEnd);
-                if (in_run && which == run) ending = true;
+                cluster_.receive(which, 0, kEnd);
+                if (in_run_ && which == run_) ending_ = true;
                 break;
             }
             case kStop: {
                 int nothing = 0;
-                receive(nothing, 0, kStop);
-                stopping = true;
+                cluster_.receive(nothing, 0, kStop);
+                stopping_ = true;
                 break;
             }
             default:
                 throw std::runtime_error("parcours-mpi: a message this rank does not serve");
         }
-    };
-    const auto take_all_waiting = [&] {
-        Waiting w;
-        while (poll(w)) take(w);
-    };
+    }
 
-    auto result = std::make_unique<ResultMessage>();
-    for (;;) {
-        if (queue.empty() && !ending && !stopping) take(wait(0));
-        take_all_waiting();
-        if (ending) {
-            for (const JobMessage& job : queue) refuse(job);
-            queue.clear();
-            send(run, 0, kDone);
-            in_run = false;
-            ending = false;
-        }
-        if (stopping) return;
-        if (queue.empty()) continue;
-        const JobMessage job = queue.front();
-        queue.pop_front();
-        if (job.seq >= cancel_from) {
+    void take_all_waiting() {
+        Cluster::Waiting w;
+        while (cluster_.poll(w)) take(w);
+    }
+
+    void begin() {
+        auto params = std::make_unique<RunParams>();
+        cluster_.receive(*params, 0, kBegin);
+        runner_.begin(*params);
+        run_ = params->run;
+        in_run_ = true;
+        cancel_from_ = subtree::kNever;
+    }
+
+    // Rank 0 said the run is over: nothing of it is left once kDone goes.
+    void end_run() {
+        for (const JobMessage& job : queue_) refuse(job);
+        queue_.clear();
+        cluster_.send(run_, 0, kDone);
+        in_run_ = false;
+        ending_ = false;
+    }
+
+    void work_next() {
+        const JobMessage job = queue_.front();
+        queue_.pop_front();
+        if (job.seq >= cancel_from_) {
             refuse(job);
-            continue;
+            return;
         }
         const std::function<bool()> needed = [&] {
             take_all_waiting();
-            return !stopping && !ending && job.seq < cancel_from;
+            return !stopping_ && !ending_ && job.seq < cancel_from_;
         };
-        if (runner.work(job, needed, *result))
-            send(*result, 0, kResult);
+        if (runner_.work(job, needed, *result_))
+            cluster_.send(*result_, 0, kResult);
         else
             refuse(job);
     }
+
+    const Cluster& cluster_;
+    JobRunner& runner_;
+    std::deque<JobMessage> queue_;
+    std::uint64_t run_ = 0;
+    bool in_run_ = false;
+    bool ending_ = false;  // rank 0 said the run is over
+    bool stopping_ = false;
+    std::uint64_t cancel_from_ = subtree::kNever;
+    std::unique_ptr<ResultMessage> result_ = std::make_unique<ResultMessage>();
+};
+
+}  // namespace
+
+void Cluster::serve(JobRunner& runner) const {
+    const unsigned threads = runner.threads();
+    send(threads, 0, kHello);
+    Server(*this, runner).serve();
+}
+
+bool Cluster::lost() const {
+    return heartbeat_ != nullptr && heartbeat_->lost();
 }
 
 }  // namespace pdc::mpi

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "mpi/heartbeat.h"
 #include "mpi/job_runner.h"
 #include "mpi/wire.h"
 
@@ -49,12 +50,19 @@ public:
     // Rank 0: tells every other rank that the program ends.
     void stop_serving() const;
 
+    // The heartbeat that tells whether a rank is lost (none: none is).
+    void watch(const Heartbeat* heartbeat) { heartbeat_ = heartbeat; }
+    // True once a rank this one waits for stopped answering: a wait for it
+    // would never end.
+    bool lost() const;
+
 private:
     void send_bytes(const void* data, std::size_t size, int to, Tag tag) const;
     void receive_bytes(void* data, std::size_t size, int from, Tag tag) const;
 
     int rank_ = 0;
     int size_ = 1;
+    const Heartbeat* heartbeat_ = nullptr;
 };
 
 }  // namespace pdc::mpi

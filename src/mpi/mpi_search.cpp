@@ -186,7 +186,13 @@ void MpiSearch::end_run() {
     outstanding_[0] = 0;
     int waiting = cluster_.size() - 1;
     while (waiting > 0) {
-        const Cluster::Waiting w = cluster_.wait(-1);
+        Cluster::Waiting w;
+        if (!cluster_.poll(w)) {
+            // A lost rank never answers: the job ends without it.
+            if (cluster_.lost()) return;
+            std::this_thread::sleep_for(kIdle);
+            continue;
+        }
         if (w.tag == kResult) {
             cluster_.receive(*incoming_, w.from, kResult);
         } else if (w.tag == kDone) {

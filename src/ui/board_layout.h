@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "board/squares.h"
+
 namespace pdc::board_layout {
 
 inline constexpr int kLeft = 2340;           // left edge of column "A"
@@ -21,7 +23,7 @@ struct Place {
 
 // Square n (0..63): row "1" is the bottom row, column "A" the leftmost.
 constexpr Place square_place(int n) {
-    return {kLeft + kSquare * (n % 8), kTop + kSquare * (7 - n / 8)};
+    return {kLeft + kSquare * column_of(n), kTop + kSquare * (7 - row_of(n))};
 }
 
 struct Coordinate {

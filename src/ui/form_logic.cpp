@@ -22,9 +22,8 @@ void clear_square_labels(FormOps& ui) {
 }
 
 void select_start_square(FormOps& ui, int n) {
-    const int column = n % 8;
-    ui.setListIndex(ListBox::StartColumn, column);
-    ui.setListIndex(ListBox::StartRow, (n - column) / 8);
+    ui.setListIndex(ListBox::StartColumn, column_of(n));
+    ui.setListIndex(ListBox::StartRow, row_of(n));
 }
 
 void show_time(Module1& state, FormOps& ui) {
@@ -161,11 +160,7 @@ void FormLogic::run(const RunRequest& request, const RunObservers& observers) {
     reset_for(request.ordering);
     state_.t_start = ui_.timeOfDay();
     const int start = request.start;
-    CcaseNB& sq = state_.cases[static_cast<std::size_t>(start)];
-    sq.origine = -1;
-    sq.contrainte = 0;
-    sq.free = kFalse;
-    sq.index = 1;
+    mark_start(state_, start);
     ui_.setForeColor(start, kRed);
     ui_.setCaption(start, "1");
     ui_.refreshSquare(start);

@@ -4,7 +4,7 @@
 # by SIGTERM under parcours-cli goes on under parcours-mpi over three ranks,
 # is stopped there by a Ctrl-C to mpirun (SIGTERM to the ranks), and ends
 # under parcours-cli with the report of the run made at once on one thread:
-# a plain run from h8 cut at 4·10⁹ attempts, the figures of
+# a plain run from h8 cut at 2·10¹⁰ attempts, the figures of
 # parcours-cli --threads 1.
 #
 # Usage: checkpoint_across.sh BUILD_DIR
@@ -15,7 +15,7 @@ export OMPI_MCA_btl_base_warn_component_unused=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 checkpoint=$work/h8.pcvs
-run=(--start h8 --target 64 --detection off --ordering off --max-attempts 4e9)
+run=(--start h8 --target 64 --detection off --ordering off --max-attempts 2e10)
 
 # Waits until the checkpoint is there, then a little more.
 wait_for_checkpoint() {
@@ -37,10 +37,22 @@ wait "$pid" || status=$?
 [ "$status" = 143 ] || { echo "parcours-cli stopped with status $status, not 143" >&2; exit 1; }
 echo "stopped under parcours-cli"
 
+# Waits until the checkpoint is written anew: the run is under way there.
+wait_for_refresh() {
+  local before=$1
+  for _ in $(seq 600); do
+    [ "$(stat -c '%i %y' "$checkpoint")" != "$before" ] && return
+    sleep 0.1
+  done
+  echo "the checkpoint was not written anew" >&2
+  exit 1
+}
+
+written=$(stat -c '%i %y' "$checkpoint")
 mpirun -n 3 --oversubscribe "$build/parcours-mpi" --resume "$checkpoint" --threads 2 \
   --checkpoint-every 1 --json < /dev/null > "$work/mpi.json" 2> "$work/mpi.err" &
 pid=$!
-sleep 1
+wait_for_refresh "$written"
 kill -INT "$pid"
 wait "$pid" || true
 grep -q '"stopped":true' "$work/mpi.json" ||
@@ -60,7 +72,7 @@ status=0
 "$build/parcours-cli" --resume "$checkpoint" --json > "$work/end.json" || status=$?
 [ "$status" = 3 ] || { echo "the resumed run ended with status $status, not 3" >&2; exit 1; }
 got=$(sed -E 's/"temps":"[^"]*",//; s/"seconds":[^,]*,//' "$work/end.json")
-want='{"version":"1.0.0","start":"h8","target":64,"objectif":"64","detection":false,"ordering":false,"avance":4000000000,"recule":2302469992,"indice_max":63,"stopped":true,"board":[15,8,5,22,13,10,0,24,6,21,14,9,4,23,32,11,19,16,7,0,33,12,25,0,0,41,20,17,26,3,36,31,0,18,45,34,0,30,27,0,42,51,40,29,46,35,2,37,0,0,49,44,39,28,47,0,50,43,52,0,48,0,38,1],"path":["h8","g6","f4","e2","c1","a2","c3","b1","d2","f1","h2","f3","e1","c2","a1","b3","d4","b5","a3","c4","b2","d1","f2","h1","g3","e4","g5","f7","d6","f5","h4","g2","e3","d5","f6","g4","h6","g8","e7","c6","b4","a6","b8","d7","c5","e6","g7","e8","c7","a8","b6","c8"],"closed":false}'
+want='{"version":"1.0.0","start":"h8","target":64,"objectif":"64","detection":false,"ordering":false,"avance":20000000000,"recule":11526522602,"indice_max":63,"stopped":true,"board":[15,8,5,22,13,10,0,24,6,21,14,9,4,23,0,11,19,16,7,0,45,12,25,0,0,0,20,17,28,3,44,0,0,18,0,46,43,48,51,26,0,37,40,29,32,27,2,49,39,30,35,42,47,50,33,0,36,41,38,31,34,0,0,1],"path":["h8","g6","f4","e2","c1","a2","c3","b1","d2","f1","h2","f3","e1","c2","a1","b3","d4","b5","a3","c4","b2","d1","f2","h1","g3","h5","f6","e4","d6","b7","d8","e6","g7","e8","c7","a8","b6","c8","a7","c6","b8","d7","e5","g4","e3","d5","e7","f5","h6","f7","g5"],"closed":false}'
 if [ "$got" != "$want" ]; then
   echo "the resumed run gave" >&2
   echo "$got" >&2

@@ -223,12 +223,6 @@ constexpr std::array<int, 64> kOpenTour = {
     46, 19, 2,  5,  48, 53, 30, 7,   //
     1,  4,  45, 20, 31, 6,  33, 52,  //
 };
-
-bool knight_move(int a, int b) {
-    const int rows = std::abs(a / 8 - b / 8);
-    const int columns = std::abs(a % 8 - b % 8);
-    return (rows == 1 && columns == 2) || (rows == 2 && columns == 1);
-}
 }  // namespace
 
 TEST(CliTour, FullToursOpenAsClosedOrOpen) {

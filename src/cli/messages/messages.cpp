@@ -13,7 +13,9 @@
 #include <iterator>
 #include <string>
 
+#include "board/squares.h"
 #include "cli/version.h"
+#include "form/convert.h"
 #include "search/thread_count.h"
 #include "tourfile/utf8.h"
 
@@ -145,7 +147,7 @@ const char* run_message(RunFault f) {
 
 std::string square_text(int n) {
     if (n < 0 || n >= 64) return "?";
-    return std::string{static_cast<char>('a' + n % 8), static_cast<char>('1' + n / 8)};
+    return square_name(n);
 }
 
 // A number as it was stored, with no more digits than it needs ("-5", "nan").
@@ -309,8 +311,8 @@ std::string elapsed_text(double seconds) {
 std::string days_text(double seconds) {
     // Worked in floating point: a checkpoint may hold any finite time.
     const double whole = seconds > 0 ? std::floor(seconds) : 0;
-    const double days = std::floor(whole / 86400);
-    const double rest = std::clamp(whole - days * 86400, 0.0, 86399.0);
+    const double days = std::floor(whole / kSecondsPerDay);
+    const double rest = std::clamp(whole - days * kSecondsPerDay, 0.0, kSecondsPerDay - 1.0);
     char count[400];
     std::snprintf(count, sizeof count, "%.0f", days);
     const auto n = days < 1e9 ? static_cast<unsigned long>(days) : 1'000'000'000UL;

@@ -35,13 +35,6 @@ std::optional<int> parse_square(const std::string& text) {
     return value;
 }
 
-std::string square_name(int n) {
-    std::string s;
-    s += static_cast<char>('a' + n % 8);
-    s += static_cast<char>('1' + n / 8);
-    return s;
-}
-
 std::optional<std::int64_t> parse_attempts(const std::string& text) {
     // Worked on the decimal digits, never through a float, so that the value
     // is exact or refused: the number is digits times ten to the power scale.

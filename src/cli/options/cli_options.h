@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "form/result.h"
 
@@ -145,7 +146,7 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args,
 
 // "a1".."h8" in either case, or a number 0..63.
 std::optional<int> parse_square(const std::string& text);
-std::string square_name(int n);
+using pdc::square_name;
 
 // The largest attempt limit: a tour file keeps the counts as 64-bit floats,
 // exact up to 2^53.

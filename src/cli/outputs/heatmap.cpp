@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board/squares.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/option_table.h"
 #include "cli/outputs/report.h"
@@ -161,8 +162,8 @@ void write_board(std::string& s, const HeatBoard& b, const Scale& scale, int lef
          "\">detection " + on_off(b.detection) + ", ordering " + on_off(b.ordering) + "</text>\n";
     for (int n = 0; n < 64; ++n) {
         const HeatSquare& sq = b.squares[static_cast<std::size_t>(n)];
-        const int x = x0 + kCell * (n % 8);
-        const int y = y0 + kCell * (7 - n / 8);
+        const int x = x0 + kCell * column_of(n);
+        const int y = y0 + kCell * (7 - row_of(n));
         const std::string at = "x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(kCell) +
                                "\" height=\"" + num(kCell) + "\"";
         s += "<rect class=\"cell\" " + at + " fill=\"" +

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "cli/options/cli_options.h"
 #include "cli/options/option_table.h"
@@ -34,11 +35,7 @@ std::vector<int> path_of(const std::array<int, 64>& board) {
 
 bool is_closed(const std::vector<int>& path) {
     if (path.size() != 64) return false;
-    const int a = path.front();
-    const int b = path.back();
-    const int dr = std::abs(a / 8 - b / 8);
-    const int dc = std::abs(a % 8 - b % 8);
-    return (dr == 1 && dc == 2) || (dr == 2 && dc == 1);
+    return knight_move(path.front(), path.back());
 }
 
 void write_board_text(std::ostream& out, const std::array<std::string, 64>& captions) {
@@ -66,7 +63,6 @@ void write_counters_text(std::ostream& out, const std::string& temps, const std:
 
 void write_run_text(std::ostream& out, const Report& r) {
     write_board_text(out, r.captions);
-    constexpr double kSecondsPerDay = 86400;
     write_counters_text(out, r.seconds >= kSecondsPerDay ? days_text(r.seconds) : r.temps,
                         to_text(r.avance), to_text(r.recule));
     out << "indice max  " << r.indice_max << '\n';
@@ -140,7 +136,6 @@ std::string seconds_number_json(double seconds) {
 }
 
 std::string seconds_json(double days) {
-    constexpr unsigned kSecondsPerDay = 86400;
     const double seconds = days * kSecondsPerDay;
     if (std::isfinite(seconds)) return seconds_number_json(seconds);
     char buf[64];

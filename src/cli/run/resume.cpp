@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/run/resume.h"
 
-namespace pdc::cli {
+#include "form/convert.h"
 
-namespace {
-constexpr double kSecondsPerDay = 86400;
-}  // namespace
+namespace pdc::cli {
 
 Options resumed_options(const Options& given, const Checkpoint& c) {
     Options o = given;

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "mpi/lost_rank.h"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#include <utility>
+
+#include "tourfile/utf8.h"
+
+namespace pdc::mpi {
+
+LostOnRankZero::LostOnRankZero(cli::Diagnostics said, std::optional<std::string> checkpoint)
+    : said_(said), checkpoint_(std::move(checkpoint)) {}
+
+void LostOnRankZero::operator()(const Heartbeat::Loss& loss) {
+    std::unique_lock lock(mutex_);
+    loss_ = loss;
+    // The run stops at its next time tick, as on SIGTERM: the handler of the
+    // stop signals takes it while the command runs.
+    std::raise(SIGTERM);
+    if (ended_.wait_for(lock, kGrace, [this] { return said_it_; })) return;
+    said_it_ = true;
+    said_.say(message());
+    said_.err.flush();
+    end_job(kExitRankLost);
+}
+
+bool LostOnRankZero::lost() const {
+    std::lock_guard lock(mutex_);
+    return loss_.has_value();
+}
+
+std::string LostOnRankZero::message() const {
+    const std::string what = lost_rank_message(*loss_);
+    if (!checkpoint_) return cli::format(cli::tr("%1$s: the job cannot go on"), {what});
+    return cli::format(cli::tr("%1$s: the job cannot go on; go on with 'parcours-mpi --resume "
+                               "%2$s' on the hosts that are left"),
+                       {what, escaped_text(*checkpoint_)});
+}
+
+void LostOnRankZero::end() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!said_it_) {
+            said_it_ = true;
+            said_.say(message());
+        }
+    }
+    ended_.notify_all();
+    said_.err.flush();
+    end_job(kExitRankLost);
+}
+
+void leave_without_rank_zero(const cli::Diagnostics& said, int rank, const Heartbeat::Loss& loss) {
+    said.say(cli::format(cli::tr("%1$s: rank %2$s ends"),
+                         {lost_rank_message(loss), std::to_string(rank)}));
+    said.err.flush();
+    end_job(kExitRankLost);
+}
+
+void end_job(int status) {
+    // MPI_Abort ends every rank of the job, also the ones that stopped
+    // answering; should it wait for a daemon that cannot be reached, the
+    // process leaves on its own and mpirun ends the others.
+    std::thread([status] {
+        std::this_thread::sleep_for(kAbortGrace);
+        _exit(status);
+    }).detach();
+    MPI_Abort(MPI_COMM_WORLD, status);
+    _exit(status);
+}
+
+}  // namespace pdc::mpi
