@@ -349,7 +349,8 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
     for (const Case& c : cases) {
         const std::string name = dir / c.name;
         write_bytes(name, c.bytes);
-        const Outcome o = call({"--resume", name, "--json"});
+        // With a limit, so that a file taken by mistake is not searched for hours.
+        const Outcome o = call({"--resume", name, "--json", "--max-attempts", "30000"});
         EXPECT_EQ(o.status, 1) << c.name;
         EXPECT_EQ(o.out, "") << c.name;
         EXPECT_EQ(o.err, "parcours-cli: cannot read the file '" + name + "': " + c.english + "\n");
