@@ -301,14 +301,14 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
     };
     const Case cases[] = {
         {"exhausted-elsewhere", changed(stopped, [](auto& c) { out_of_moves(c, 17); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"exhausted-start", changed(stopped, [](auto& c) { out_of_moves(c, c.start); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"exhausted-counted", changed(ended, [](auto& c) { out_of_moves(c, c.start); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"rank-order",
          changed(ended,
                  [](auto& c) {
