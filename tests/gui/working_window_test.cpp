@@ -100,16 +100,22 @@ private slots:
 
 void WorkingWindowTest::escapeStopsARun_data() {
     QTest::addColumn<bool>("live");
-    QTest::newRow("affichage TR") << true;
-    QTest::newRow("no live display") << false;
+    QTest::addColumn<bool>("in_dialog");  // Escape given to the display options
+    QTest::newRow("affichage TR") << true << false;
+    QTest::newRow("no live display") << false << false;
+    QTest::newRow("in an option dialog") << true << true;
 }
 
 void WorkingWindowTest::escapeStopsARun() {
     QFETCH(bool, live);
+    QFETCH(bool, in_dialog);
     Window w;
     // Started with the button, as the user starts it.
     prepare_long_run(w, live);
     w.edit("Text2")->setFocus();
+    w.action("f_affich")->trigger();
+    OptAffDlg* options = w.form.optAffDlg();
+    QWidget& escaped = in_dialog ? static_cast<QWidget&>(*options) : w.form;
     bool working = false;
     after(
         200, w,
@@ -121,7 +127,7 @@ void WorkingWindowTest::escapeStopsARun() {
             press(w.form, Qt::Key_Return);
             click(w.button("reset"));
             click(&w.square(63));
-            press(w.form, Qt::Key_Escape);
+            press(escaped, Qt::Key_Escape);
         },
         [&] { click(w.button("Command1")); });
 
@@ -160,6 +166,8 @@ void WorkingWindowTest::escapeStopsARun() {
     QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("B"));
     QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("2"));
     QVERIFY(!w.form.busy());
+    // Escape, which closes a dialog between runs, stopped the run instead.
+    QVERIFY(options->isVisible());
 
     // The next run starts afresh: Reset empties the board and the window
     // says nothing of a stop any more.
