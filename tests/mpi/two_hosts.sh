@@ -35,8 +35,9 @@ cleanup() {
   [ -n "${TWO_HOSTS_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-if ! ip netns add "$host_a" 2> /dev/null || ! ip netns add "$host_b" 2> /dev/null; then
-  echo "network namespaces are refused here" >&2
+if ! ip netns add "$host_a" 2> /dev/null || ! ip netns add "$host_b" 2> /dev/null ||
+  ! ip netns exec "$host_a" unshare --uts true 2> /dev/null; then
+  echo "network namespaces or host names of their own are refused here" >&2
   exit 77
 fi
 ip link add "v$host_a" type veth peer name "v$host_b"
@@ -79,8 +80,9 @@ chmod +x "$work/on-host" "$work/agent"
 # side on one machine sometimes crash in hwloc's topology sharing (rtc);
 # mpirun waits for ever for a daemon it cannot reach unless TCP keepalive
 # tells it the link is gone.
+# A job that hangs is killed after two minutes, and the test fails.
 job() {
-  "$work/on-host" "$host_a" mpirun --host "$addr_a:2,$addr_b:1" -n 3 \
+  timeout -s KILL 120 "$work/on-host" "$host_a" mpirun --host "$addr_a:2,$addr_b:1" -n 3 \
     --mca plm_rsh_agent "$work/agent" --mca rtc ^hwloc \
     --mca btl tcp,self,vader --mca btl_tcp_if_include 10.211.0.0/24 \
     --mca oob_tcp_if_include 10.211.0.0/24 --mca oob_tcp_keepalive_time 1 \
