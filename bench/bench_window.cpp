@@ -7,19 +7,25 @@
 //    says whether it stays within 1.2 times the headless run);
 //  - the defaults run from its hardest start square with live display;
 //  - one square refresh (caption, repaint, flushed) against a plain QLabel
-//    setText + repaint of the same size and font.
+//    setText + repaint of the same size and font;
+//  - what showing the counters costs a long run at each turn of the window:
+//    "avance" and "recule" written and painted with new numbers, and that
+//    cost as a share of the time between two turns.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "board/module1.h"
 #include "gui/desktop.h"
 #include "gui/form1.h"
 #include "gui/square_label.h"
+#include "gui/stay_alive.h"
 #include "ui/headless_form.h"
 
 namespace {
@@ -173,11 +179,40 @@ void square_refresh_vs_qlabel(benchmark::State& state) {
     state.SetLabel(square->paintsNatively() ? "native X11 blit" : "backing store");
 }
 
+// "avance" and "recule" as a long run shows them at a turn: both numbers new
+// each time, as they are.
+void running_counters(benchmark::State& state) {
+    auto f = shown_window();
+    pdc::FormOps& ops = f->ops();
+    std::uint64_t avance = 6'589'240'000;
+    std::uint64_t recule = 947'688'267;
+    QElapsedTimer t;
+    double ns = 0;
+    long n = 0;
+    for (auto _ : state) {
+        avance += 1'204'000;
+        recule += 601'337;
+        t.start();
+        ops.setText(TextBox::Forward, std::to_string(avance));
+        ops.refreshText(TextBox::Forward);
+        ops.setText(TextBox::Back, std::to_string(recule));
+        ops.refreshText(TextBox::Back);
+        ns += static_cast<double>(t.nsecsElapsed());
+        ++n;
+    }
+    QApplication::sync();
+    state.counters["counters_us"] = ns / static_cast<double>(n) / 1e3;
+    const double turn_ns =
+        std::chrono::duration<double, std::nano>(pdc::StayAlive::kTurnEvery).count();
+    state.counters["share_of_a_turn"] = ns / static_cast<double>(n) / turn_ns;
+}
+
 }  // namespace
 
 BENCHMARK(window_plain_unticked)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(window_defaults_live)->Unit(benchmark::kMillisecond);
 BENCHMARK(square_refresh_vs_qlabel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(running_counters)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -301,14 +301,14 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
     };
     const Case cases[] = {
         {"exhausted-elsewhere", changed(stopped, [](auto& c) { out_of_moves(c, 17); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"exhausted-start", changed(stopped, [](auto& c) { out_of_moves(c, c.start); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"exhausted-counted", changed(ended, [](auto& c) { out_of_moves(c, c.start); }),
-         state + "its start square is marked as out of moves, which no run to a target of 0 to 64 "
-                 "can be"},
+         state + "its start square is marked as out of moves, though a run reaches every target "
+                 "from 0 to 64 from any square"},
         {"rank-order",
          changed(ended,
                  [](auto& c) {
@@ -349,7 +349,8 @@ TEST(CliCheckpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
     for (const Case& c : cases) {
         const std::string name = dir / c.name;
         write_bytes(name, c.bytes);
-        const Outcome o = call({"--resume", name, "--json"});
+        // With a limit, so that a file taken by mistake is not searched for hours.
+        const Outcome o = call({"--resume", name, "--json", "--max-attempts", "30000"});
         EXPECT_EQ(o.status, 1) << c.name;
         EXPECT_EQ(o.out, "") << c.name;
         EXPECT_EQ(o.err, "parcours-cli: cannot read the file '" + name + "': " + c.english + "\n");

@@ -588,8 +588,10 @@ TEST(CliProgress, RedrawnInPlaceAFewTimesASecondAndErasedAtTheEnd) {
     // and the rate of this piece; a resize takes effect at the next drawing.
     std::ostringstream resumed;
     pdc::cli::ProgressLine going_on(resumed, 2, 0.0, 80, 1000000, 7200);
+    std::size_t width = 80;
+    going_on.follow([&] { return width; });
     going_on.tick(1100000, 50, 1.0);
-    going_on.set_columns(30);
+    width = 30;
     going_on.tick(1200000, 51, 2.0);
     EXPECT_EQ(resumed.str(),
               "\r1100000 attempts, highest step 50, 100000/s, 02:00:01, 2 threads\033[J\r"

@@ -96,9 +96,11 @@ TEST(ProgressLine, NothingIsLeftBehindWhenTheTerminalNarrowsOrWidens) {
     std::ostringstream out;
     cli_test::TerminalScreen screen(80);
     pdc::cli::ProgressLine line(out, 4, 0.0, 80);
+    std::size_t width = 80;
+    line.follow([&] { return width; });
     auto drawn = [&](std::size_t columns, double now) {
         screen.resize(columns);
-        line.set_columns(columns);
+        width = columns;
         line.tick(static_cast<std::uint64_t>(now * 1e9), 60, now);
         screen.write(out.str());
         out.str("");

@@ -33,7 +33,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth
   gettext libxml2-dev zlib1g-dev
-  libopenmpi-dev openmpi-bin
+  libopenmpi-dev openmpi-bin iproute2 util-linux procps
   dpkg-dev file desktop-file-utils appstream lintian shared-mime-info
   locales
 )

@@ -102,7 +102,11 @@ bool StayAlive::eventFilter(QObject*, QEvent* event) {
     // for Escape, which asks the handler to stop. A key held down asks once.
     if (event->type() == QEvent::KeyPress && working_) {
         const auto* key = static_cast<const QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) stop_asked_ = true;
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            stop_asked_ = true;
+            // A turn that lasts ends now: the handler takes the stop.
+            if (turning_) turning_->quit();
+        }
     }
     return is_input(event->type());
 }
@@ -115,12 +119,14 @@ void StayAlive::turn(std::chrono::milliseconds at_least) {
     QCoreApplication::instance()->installEventFilter(this);
     if (at_least.count() > 0) {
         QEventLoop loop;
+        turning_ = &loop;
         QTimer timer;
         timer.setSingleShot(true);
         timer.setTimerType(Qt::PreciseTimer);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(at_least);
         loop.exec();
+        turning_ = nullptr;
     } else {
         QCoreApplication::processEvents();
     }
@@ -139,10 +145,20 @@ void StayAlive::pause(int ms) {
     const auto end = steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (stop_asked_) break;
-        turn(std::chrono::milliseconds(0));
+        // While a screen reader listens the pause is spent in turns, so that
+        // each of its questions is answered as it comes rather than one at
+        // each turn; otherwise a turn, then a sleep.
+        const bool listened = QAccessible::isActive();
+        const auto left = end - steady_clock::now();
+        if (listened && left > steady_clock::duration::zero())
+            turn(std::chrono::ceil<std::chrono::milliseconds>(
+                std::min<steady_clock::duration>(left, kTurnEvery)));
+        else
+            turn(std::chrono::milliseconds(0));
         const auto now = steady_clock::now();
         if (now >= end || stop_asked_) break;
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, kTurnEvery));
+        if (!listened)
+            std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, kTurnEvery));
     }
     next_turn_ = steady_clock::now() + kTurnEvery;
 }

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <utility>
 
+class QEventLoop;
 class QWidget;
 
 namespace pdc {
@@ -76,8 +77,9 @@ public:
     bool turnDue() const { return std::chrono::steady_clock::now() >= next_turn_; }
     // A turn of the event loop, at most once every kTurnEvery.
     void tick();
-    // Sleeps ms milliseconds, taking turns meanwhile; returns early when
-    // Escape asks for a stop, and at once while one is asked.
+    // Sleeps ms milliseconds, taking turns meanwhile (while a screen reader
+    // listens, the whole pause is turns); returns early when Escape asks for
+    // a stop, and at once while one is asked.
     void pause(int ms);
     static constexpr std::chrono::milliseconds kTurnEvery{25};
     // How long each turn lasts while a screen reader listens: it asks one
@@ -96,6 +98,7 @@ private:
     bool working_ = false;
     bool shows_busy_ = false;
     bool stop_asked_ = false;
+    QEventLoop* turning_ = nullptr;  // the loop of a turn that lasts, while it runs
     std::chrono::steady_clock::time_point next_turn_{};
 };
 

@@ -15,17 +15,28 @@ namespace pdc::mpi {
 LostOnRankZero::LostOnRankZero(cli::Diagnostics said, std::optional<std::string> checkpoint)
     : said_(said), checkpoint_(std::move(checkpoint)) {}
 
+LostOnRankZero::~LostOnRankZero() {
+    // A rank lost after the run: MPI cannot be finalised without it.
+    if (lost()) end();
+}
+
 void LostOnRankZero::operator()(const Heartbeat::Loss& loss) {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
+    if (loss_) return;
     loss_ = loss;
     // The run stops at its next time tick, as on SIGTERM: the handler of the
     // stop signals takes it while the command runs.
     std::raise(SIGTERM);
-    if (ended_.wait_for(lock, kGrace, [this] { return said_it_; })) return;
-    said_it_ = true;
-    said_.say(message());
-    said_.err.flush();
-    end_job(kExitRankLost);
+    // Waited for on a thread of its own, so that the heartbeat goes on
+    // telling the other ranks that rank 0 is there while the run stops.
+    watchdog_ = std::thread([this] {
+        std::unique_lock wait(mutex_);
+        if (ended_.wait_for(wait, kGrace, [this] { return said_it_; })) return;
+        said_it_ = true;
+        said_.say(message());
+        said_.err.flush();
+        end_job(kExitRankLost);
+    });
 }
 
 bool LostOnRankZero::lost() const {

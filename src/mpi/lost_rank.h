@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "cli/messages/messages.h"
 #include "mpi/heartbeat.h"
@@ -28,6 +29,10 @@ class LostOnRankZero {
 public:
     // checkpoint: the file the run keeps its state in, if any.
     LostOnRankZero(cli::Diagnostics said, std::optional<std::string> checkpoint);
+    // Ends the process when a rank was lost (MPI could not be finalised).
+    ~LostOnRankZero();
+    LostOnRankZero(const LostOnRankZero&) = delete;
+    LostOnRankZero& operator=(const LostOnRankZero&) = delete;
 
     // The heartbeat's handler, on its thread.
     void operator()(const Heartbeat::Loss& loss);
@@ -46,6 +51,7 @@ private:
     std::condition_variable ended_;
     std::optional<Heartbeat::Loss> loss_;
     bool said_it_ = false;
+    std::thread watchdog_;  // from the loss on: ends the job should the run not end
 };
 
 // A rank other than 0 whose heartbeat lost rank 0: says so and ends.

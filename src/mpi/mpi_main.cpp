@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cli/options/cli_options.h"
 #include "cli/process/start_up.h"
 #include "cli/run/cli_run.h"
+#include "mpi/binding.h"
 #include "mpi/cluster.h"
 #include "mpi/heartbeat.h"
 #include "mpi/job_runner.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
         start.diagnostics().say("the MPI library does not allow threads");
         MPI_Abort(MPI_COMM_WORLD, 1);
     }
+    pdc::mpi::widen_default_binding([](const char* name) { return std::getenv(name); });
     int status = 0;
     {
         pdc::mpi::Cluster cluster;
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
         const auto options = pdc::cli::parse(args, pdc::cli::Program::Mpi);
         const unsigned asked = options && options->threads ? *options->threads : 0;
         const unsigned threads = asked != 0 ? asked : pdc::default_search_threads();
+        if (const auto fewer = pdc::mpi::fewer_processors_message(
+                cluster.rank(), threads, pdc::thread_count::affinity_cpus()))
+            start.diagnostics().say(*fewer);
         const std::chrono::seconds timeout(options && options->rank_timeout
                                                ? *options->rank_timeout
                                                : pdc::cli::kDefaultRankTimeout);

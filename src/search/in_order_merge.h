@@ -28,7 +28,6 @@ public:
     }
 
     std::uint64_t avance() const { return avance_; }
-    std::uint64_t recule() const { return recule_; }
     // Subtrees taken so far.
     std::uint64_t merged() const { return merged_; }
 

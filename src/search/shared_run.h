@@ -106,12 +106,10 @@ public:
         std::fill(std::begin(live.accept_stamp), std::end(live.accept_stamp), 0);
     }
 
-    int split() const { return split_; }
     // Subtrees taken back so far: the next one in order has this number.
     std::uint64_t merged() const { return merge_.merged(); }
     // The run's attempts up to the last subtree taken back.
     std::uint64_t attempts() const { return merge_.avance(); }
-    bool walked_out() const { return walked_out_; }
     bool ended() const { return end_ != End::Running; }
 
     // Hands out the next subtree into job; false once the walk above has

@@ -266,6 +266,8 @@ std::string format(std::string_view pattern, std::initializer_list<std::string_v
     return format(pattern, std::span<const std::string>(texts));
 }
 
+namespace {
+// The reason for an errno value.
 std::string system_reason(int error, const Language& language) {
     const auto cause = static_cast<std::size_t>(system_cause(error));
     if (cause < std::size(kSystemCauses)) return language.say(kSystemCauses[cause]);
@@ -273,6 +275,7 @@ std::string system_reason(int error, const Language& language) {
     if (name.empty()) return format(language.say(kSystemError), {std::to_string(error)});
     return format(language.say(kNamedSystemError), {name, std::to_string(error)});
 }
+}  // namespace
 
 std::string format_reason(const FormatError& e, const Language& language) {
     const FaultWords* words = words_of(e);

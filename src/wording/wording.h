@@ -63,8 +63,6 @@ inline constexpr std::size_t kShownKeyBytes = 40;
 std::string format(std::string_view pattern, std::initializer_list<std::string_view> args);
 std::string format(std::string_view pattern, std::span<const std::string> args);
 
-// The reason for an errno value.
-std::string system_reason(int error, const Language& language);
 // What is wrong with the bytes of a tour file or with a record to save.
 std::string format_reason(const FormatError& e, const Language& language);
 // Why a read or a save failed, with whether the file there was kept.

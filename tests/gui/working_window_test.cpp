@@ -2,7 +2,8 @@
 // The window while it works: Escape, pressed as the window system delivers a
 // key, stops a run at its next time refresh and ends it as a run that reached
 // its target (with the replay when the live display is off), ends a replay at
-// once with the whole tour drawn, and stops nothing once the work is over;
+// once with the whole tour drawn, stops once however long it is held, and
+// stops nothing once the work is over;
 // every other key and click given meanwhile is still dropped; "avance" and
 // "recule" show the run's counters as it goes.
 
@@ -96,20 +97,27 @@ private slots:
     void stoppedRunSavesAndReplays();
     void escapeEndsAReplayAtOnce();
     void escapeStopsNothingOnceTheWorkIsOver();
+    void aKeyHeldDownStopsOnce();
 };
 
 void WorkingWindowTest::escapeStopsARun_data() {
     QTest::addColumn<bool>("live");
-    QTest::newRow("affichage TR") << true;
-    QTest::newRow("no live display") << false;
+    QTest::addColumn<bool>("in_dialog");  // Escape given to the display options
+    QTest::newRow("affichage TR") << true << false;
+    QTest::newRow("no live display") << false << false;
+    QTest::newRow("in an option dialog") << true << true;
 }
 
 void WorkingWindowTest::escapeStopsARun() {
     QFETCH(bool, live);
+    QFETCH(bool, in_dialog);
     Window w;
     // Started with the button, as the user starts it.
     prepare_long_run(w, live);
     w.edit("Text2")->setFocus();
+    w.action("f_affich")->trigger();
+    OptAffDlg* options = w.form.optAffDlg();
+    QWidget& escaped = in_dialog ? static_cast<QWidget&>(*options) : w.form;
     bool working = false;
     after(
         200, w,
@@ -121,7 +129,7 @@ void WorkingWindowTest::escapeStopsARun() {
             press(w.form, Qt::Key_Return);
             click(w.button("reset"));
             click(&w.square(63));
-            press(w.form, Qt::Key_Escape);
+            press(escaped, Qt::Key_Escape);
         },
         [&] { click(w.button("Command1")); });
 
@@ -160,6 +168,8 @@ void WorkingWindowTest::escapeStopsARun() {
     QCOMPARE(selected(w.list("init_colonne")), QStringLiteral("B"));
     QCOMPARE(selected(w.list("init_ligne")), QStringLiteral("2"));
     QVERIFY(!w.form.busy());
+    // Escape, which closes a dialog between runs, stopped the run instead.
+    QVERIFY(options->isVisible());
 
     // The next run starts afresh: Reset empties the board and the window
     // says nothing of a stop any more.
@@ -263,6 +273,32 @@ void WorkingWindowTest::escapeStopsNothingOnceTheWorkIsOver() {
     QCOMPARE(static_cast<int>(w.captions().count(QString())), 64 - 55);
     QCOMPARE(pauses, 64);
     QCOMPARE(w.form.windowTitle(), QStringLiteral("Parcours du cavalier"));
+}
+
+void WorkingWindowTest::aKeyHeldDownStopsOnce() {
+    Window w;
+    const RunRequest request = prepare_long_run(w, false);
+    // Escape pressed during the run and held down into the replay that ends
+    // it: the keyboard's repeats are the same press, which the run took.
+    const auto escape = [&w](bool repeat) {
+        QTest::simulateEvent(w.form.windowHandle(), true, Qt::Key_Escape, Qt::NoModifier, QString(),
+                             repeat);
+    };
+    int pauses = 0;
+    w.form.pause = [&](int) {
+        if (++pauses != 2) return;
+        // Given in the turn of this pause.
+        QTimer::singleShot(0, &w.form, [&] {
+            for (int k = 0; k < 3; ++k) escape(true);
+            QTest::simulateEvent(w.form.windowHandle(), false, Qt::Key_Escape, Qt::NoModifier,
+                                 QString(), false);
+        });
+        w.form.stayAlive().pause(1);
+    };
+    after(
+        200, w, [&] { escape(false); }, [&] { w.form.run(request); });
+    QVERIFY(w.form.logic().last_run().stopped_by_sink);
+    QCOMPARE(pauses, 64);
 }
 
 int run_working_window_tests(int argc, char** argv) {

@@ -74,6 +74,12 @@ lose() {
   pids+=("$victim")
   kill "-$signal" "$victim"
   local began=$SECONDS status=0
+  # A job that hangs is killed after a minute, and the test fails.
+  for _ in $(seq 600); do
+    kill -0 "$job" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$job" 2> /dev/null || true
   wait "$job" || status=$?
   local took=$((SECONDS - began))
   if [ "$status" = 0 ] || [ "$took" -gt $((timeout + 5)) ]; then

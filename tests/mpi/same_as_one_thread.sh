@@ -47,3 +47,17 @@ check '{"version":"1.0.0","start":"d1","target":64,"objectif":"64","detection":t
 # The ordering on: the ranks walk the run's own numbered rows.
 check '{"version":"1.0.0","start":"c7","target":64,"objectif":"64","detection":false,"ordering":true,"avance":1391150,"recule":767058,"indice_max":64,"stopped":false,"board":[23,20,39,6,25,10,53,8,38,5,24,21,40,7,26,11,19,22,41,50,35,54,9,52,4,37,34,57,42,51,12,27,33,18,49,36,55,58,43,62,48,3,56,59,64,61,28,13,17,32,1,46,15,30,63,44,2,47,16,31,60,45,14,29],"path":["c7","a8","b6","a4","b2","d1","f2","h1","g3","f1","h2","g4","h6","g8","e7","c8","a7","b5","a3","b1","d2","b3","a1","c2","e1","g2","h4","g6","h8","f7","d8","b7","a5","c4","e3","d5","b4","a2","c1","e2","c3","e4","g5","h7","f8","d7","b8","a6","c5","d3","f4","h3","g1","f3","e5","c6","d4","f5","d6","e8","f6","h5","g7","e6"],"closed":true}' \
   --start c7 --target 64 --detection off
+
+# One rank: mpirun binds it to one core unless told otherwise. Bound by that
+# default, the rank takes its host's processors back and says nothing; bound
+# on request, it says once that its threads outnumber its processors.
+if [ "$(nproc)" -ge 2 ]; then
+  said=$(LC_ALL=C mpirun -n 1 "$build/parcours-mpi" --start c7 --target 64 --threads 2 --quiet \
+    < /dev/null 2>&1 > /dev/null)
+  [ -z "$said" ] || { echo "a rank bound by default said: $said" >&2; exit 1; }
+  said=$(LC_ALL=C mpirun --bind-to core -n 1 "$build/parcours-mpi" --start c7 --target 64 \
+    --threads 2 --quiet < /dev/null 2>&1 > /dev/null)
+  [ "$(grep -c 'rank 0 may run on 1 processor, fewer than its 2 threads' <<< "$said")" = 1 ] ||
+    { echo "a rank bound to one core said: $said" >&2; exit 1; }
+  echo "a rank takes back the processors of mpirun's default binding, and says when it has too few"
+fi

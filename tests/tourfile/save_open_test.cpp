@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <thread>
@@ -383,12 +383,14 @@ const SaveCalls kNoted{
         },
 };
 
-// A process id that no process has: that of a child that has ended.
-pid_t ended_process() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
+// A process id that no process has: one past the highest the system gives.
+long no_process() {
+    long most = 4194304;
+    if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+        if (std::fscanf(f, "%ld", &most) != 1) most = 4194304;
+        std::fclose(f);
+    }
+    return most + 1;
 }
 
 // Makes a file look untouched for an hour.
@@ -427,7 +429,7 @@ TEST(SaveReplace, TheNewFileIsOnTheDiskBeforeItTakesTheNameAndTheRenameAfter) {
 
 TEST(SaveReplace, TemporaryFilesOfKilledSavesOfTheSameNameAreRemoved) {
     TempDir dir;
-    const std::string dead = std::to_string(ended_process());
+    const std::string dead = std::to_string(no_process());
     const std::string ours = std::to_string(::getpid());
     struct Left {
         std::string name;

@@ -139,8 +139,8 @@ const char* run_message(RunFault f) {
             return N_("the forward attempts and steps back do not agree with the path");
         case RunFault::StartOutOfMoves:
             return N_(
-                "its start square is marked as out of moves, which no run to a target of 0 "
-                "to 64 can be");
+                "its start square is marked as out of moves, though a run reaches every target "
+                "from 0 to 64 from any square");
     }
     return N_("no run leaves this state");
 }

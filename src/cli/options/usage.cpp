@@ -55,6 +55,8 @@ std::string mpi_usage() {
                       "                      the job ends, its checkpoint written when\n"
                       "                      --checkpoint or --resume keeps one\n"),
                    {std::to_string(kMaxRankTimeout), std::to_string(kDefaultRankTimeout)});
+    text += '\n';
+    text += tr("Exit status 4: a rank stopped answering and the job ended without it.\n");
     return text;
 }
 

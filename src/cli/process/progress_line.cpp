@@ -153,7 +153,7 @@ void ProgressLine::tick(std::uint64_t avance, int indice_max, double now) {
     f.threads = threads_;
     f.runs_done = runs_done_;
     f.runs = runs_;
-    if (width_) columns_ = width_->columns();
+    if (width_) columns_ = width_();
     // Back to the line's first character, where the cursor waits until the
     // next drawing.
     out_ << '\r' << progress_text(f, columns_, grouping_) << kEraseToEnd << '\r';

@@ -19,11 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
-
-#include "cli/process/terminal.h"
 
 namespace pdc::cli {
 
@@ -97,10 +96,9 @@ public:
     // For the runs of a survey: the next run begins at clock time start,
     // after done of the runs.
     void next_run(std::size_t done, std::size_t runs, double start);
-    // The terminal was resized: the next line fits the new width.
-    void set_columns(std::size_t columns) { columns_ = columns; }
-    // The line fits this terminal's width as it changes, from its next drawing.
-    void follow(TerminalWidth* width) { width_ = width; }
+    // The line fits the width this gives (a terminal's, as it is resized),
+    // asked at each drawing.
+    void follow(std::function<std::size_t()> columns) { width_ = std::move(columns); }
     // The figures are grouped so from the next drawing.
     void group_digits(DigitGrouping grouping) { grouping_ = std::move(grouping); }
     // Erases the line, if one was drawn, and leaves the cursor at its start.
@@ -113,7 +111,7 @@ private:
     std::size_t runs_done_ = 0;
     std::size_t runs_ = 0;
     std::size_t columns_;
-    TerminalWidth* width_ = nullptr;
+    std::function<std::size_t()> width_;
     DigitGrouping grouping_;
     std::uint64_t avance_before_;
     double seconds_before_;

@@ -7,9 +7,14 @@
 #include <utility>
 
 #include "cli/messages/messages.h"
+#include "cli/options/cli_options.h"
 #include "tourfile/file_io.h"
 
 namespace pdc::cli {
+
+// A run resumed with the highest limit the command takes writes a
+// checkpoint its reader takes back.
+static_assert(kMaxCheckpointCount == static_cast<std::uint64_t>(kMaxAttemptLimit));
 
 Result<Checkpoint, CheckpointReadError> read_checkpoint(const std::string& name) {
     auto bytes = read_file_start(name, kMaxCheckpointBytes);
