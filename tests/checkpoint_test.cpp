@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/squares.h"
 #include "checkpoint/checkpoint.h"
 #include "search/search_tour.h"
 #include "test_support.h"
@@ -58,6 +59,40 @@ void reseal(std::vector<std::uint8_t>& b) {
     const auto crc =
         static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), b.data(), static_cast<uInt>(end)));
     for (int k = 0; k < 4; ++k) b[end + static_cast<std::size_t>(k)] = (crc >> (8 * k)) & 0xFFu;
+}
+
+// The checkpoint of a run with the dead-end test ended along a path given
+// square by square: the path's squares as a run leaves them, the others as
+// the set-up leaves them, the counts as the test keeps them.
+Checkpoint ended_along(const std::vector<int>& path) {
+    const int start = path.front();
+    const auto size = static_cast<int>(path.size());
+    Checkpoint c = checkpoint_of(run({true, false, start, 1}, kNoAttemptLimit), true, false, start,
+                                 std::to_string(size), std::nullopt, 0.0);
+    const Module1 m = test_support::start_board(start, false);
+    for (std::size_t k = 1; k < path.size(); ++k) {
+        const auto from = static_cast<std::size_t>(path[k - 1]);
+        SquareState& to = c.squares[static_cast<std::size_t>(path[k])];
+        to.free = false;
+        to.index = static_cast<std::int16_t>(k + 1);
+        to.origine = static_cast<std::int16_t>(from);
+        c.squares[from].destination = static_cast<std::int16_t>(path[k]);
+        for (std::int16_t slot = 0; slot < 8; ++slot)
+            if (m.nb[from][static_cast<std::size_t>(slot)] == path[k])
+                c.squares[from].contrainte = slot;
+    }
+    c.head = path.back();
+    c.target = c.max_index = size;
+    c.avance = static_cast<std::uint64_t>(size - 1);
+    for (std::size_t n = 0; n < 64; ++n) {
+        std::int16_t count = 0;
+        for (const int x : m.nb[n]) {
+            if (x == kEndOfRow) break;
+            if (c.squares[static_cast<std::size_t>(x)].free || x == c.head) ++count;
+        }
+        c.squares[n].nborigine = count;
+    }
+    return c;
 }
 
 // Offsets in the body (docs/checkpoint.md): flags, start, target, head.
@@ -115,7 +150,9 @@ TEST(Checkpoint, EndedRunsAndLimitsOfZeroReadBack) {
     const Checkpoint at_1 = checkpoint_of(run({false, true, 9, 1}, kNoAttemptLimit), false, true, 9,
                                           "1.4", std::nullopt, 0.0);
     EXPECT_TRUE(at_0.ended && at_1.ended);
-    for (const Checkpoint& c : {reached, none, at_0, at_1}) {
+    // b3, d4, c2: a1 keeps its way in through the head.
+    const Checkpoint along = ended_along({17, 27, 10});
+    for (const Checkpoint& c : {reached, none, at_0, at_1, along}) {
         const auto read = decode_checkpoint(bytes_of(c));
         ASSERT_TRUE(read.ok()) << int(read.error().kind);
         EXPECT_EQ(*read, c);
@@ -227,6 +264,11 @@ void rank_order(Checkpoint& c) {
     }
 }
 
+// b3, d4, c2, e1: a1's two neighbours taken, neither of them the head.
+Checkpoint cut_off_corner() {
+    return ended_along({17, 27, 10, 4});
+}
+
 struct Craft {
     const char* what;
     Checkpoint (*base)();
@@ -312,6 +354,17 @@ TEST(Checkpoint, StatesThatNoRunLeavesAreRefusedWithTheirCause) {
                  if (s.free) s.contrainte = 8;
          },
          Kind::BadSquareField, RunFault::None, StateFault::None, "contrainte"},
+        {"a stale slot one past its row", stopped_checkpoint,
+         [](Checkpoint& c) {
+             for (std::size_t n = 0; n < 64; ++n) {
+                 std::int16_t moves = 0;
+                 for (int to = 0; to < 64; ++to) moves += knight_move(static_cast<int>(n), to);
+                 if (c.squares[n].free) c.squares[n].contrainte = moves;
+             }
+         },
+         Kind::BadSquareField, RunFault::None, StateFault::None, "contrainte"},
+        {"ended with the dead-end test and a square cut off", cut_off_corner, [](Checkpoint&) {},
+         Kind::InconsistentState, RunFault::None, StateFault::CutOff},
         {"a stale origine off the board", stopped_checkpoint,
          [](Checkpoint& c) {
              for (SquareState& s : c.squares)

@@ -544,6 +544,19 @@ TEST(SurveyHeatMap, TheScaleEndsOnTheDecadesOfTheFewestAndTheMostAttempts) {
     EXPECT_EQ(svg.find(">10M</text>"), std::string::npos) << "no empty decade on top";
 }
 
+TEST(SurveyHeatMap, RunsThatMakeNoAttemptStillHaveADecadeOfScale) {
+    // Target 1 ends on its start: every count is the same, and the scale
+    // still runs from 1 to 10, the squares at its start.
+    const Outcome o = call({"--start", "a1,h8", "--target", "1", "--heatmap", "-"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<Board> boards = parse_heatmap(o.out);
+    ASSERT_EQ(boards.size(), 1u);
+    ASSERT_EQ(boards[0].cells.size(), 64u);
+    EXPECT_EQ(boards[0].cells[0].fill, pdc::cli::viridis(0));
+    EXPECT_EQ(boards[0].cells[63].fill, pdc::cli::viridis(0));
+    EXPECT_NE(o.out.find(">10</text>"), std::string::npos);
+}
+
 TEST(SurveyHeatMap, ATargetGivenAgainSharesTheBoardOfItsFirstTime) {
     // Six runs, two boards: the second "5" is run but drawn on the first's.
     const Outcome o = call({"--start", "a1,b1", "--target", "5,6,5", "--heatmap", "-"});

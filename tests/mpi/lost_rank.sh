@@ -7,6 +7,7 @@
 # other ranks find silent; each leaves a checkpoint that
 # parcours-cli takes on to the very report of the run made at once: a plain
 # run from h8 cut at 2·10¹⁰ attempts, the figures of parcours-cli --threads 1.
+# A job stopped as a whole for longer than the timeout is lost to no one.
 #
 # Usage: lost_rank.sh BUILD_DIR
 set -euo pipefail
@@ -51,16 +52,23 @@ wait_for_checkpoints() {
   exit 1
 }
 
+# start_job NAME: the run on three ranks, one thread each, its checkpoint
+# $work/NAME.pcvs, its outputs beside it; job is mpirun's process once the run
+# is under way on every rank.
+start_job() {
+  mpirun -n 3 --oversubscribe "$build/parcours-mpi" "${run[@]}" --threads 1 \
+    --checkpoint "$work/$1.pcvs" --checkpoint-every 1 --rank-timeout "$timeout" --json \
+    < /dev/null > "$work/$1.json" 2> "$work/$1.err" &
+  job=$!
+  pids+=("$job")
+  wait_for_checkpoints "$work/$1.pcvs"
+}
+
 # lose SIGNAL RANK: RANK gets SIGNAL once the run is under way. One thread a
 # rank: the run is far from its limit when the job ends.
 lose() {
   local signal=$1 rank=$2 checkpoint=$work/$1-$2.pcvs
-  mpirun -n 3 --oversubscribe "$build/parcours-mpi" "${run[@]}" --threads 1 \
-    --checkpoint "$checkpoint" --checkpoint-every 1 --rank-timeout "$timeout" --json \
-    < /dev/null > "$work/$signal-$rank.json" 2> "$work/$signal-$rank.err" &
-  local job=$!
-  pids+=("$job")
-  wait_for_checkpoints "$checkpoint"
+  start_job "$signal-$rank"
   local victim
   victim=$(rank_pid "$job" "$rank")
   [ -n "$victim" ] || { echo "no rank $rank under mpirun $job" >&2; exit 1; }
@@ -96,6 +104,38 @@ lose() {
   echo "rank $rank lost by SIG$signal: status $status after $took s, the checkpoint goes on exactly"
 }
 
+# A job stopped as a whole (its machine suspended, mpirun stopped by Ctrl-Z)
+# for longer than the timeout goes on once continued: a rank counts no peer
+# silent for the time it was itself stopped. Rank 0 is stopped last and
+# continued first, so that no beat of the others waits for it on its return.
+pause_all() {
+  start_job PAUSE
+  local r ranks=()
+  for r in 0 1 2; do
+    ranks[r]=$(rank_pid "$job" "$r")
+    [ -n "${ranks[r]}" ] || { echo "no rank $r under mpirun $job" >&2; exit 1; }
+    pids+=("${ranks[r]}")
+  done
+  kill -STOP "${ranks[1]}" "${ranks[2]}"
+  sleep 0.5
+  kill -STOP "${ranks[0]}"
+  sleep $((timeout + 2))
+  kill -CONT "${ranks[0]}"
+  sleep 0.3
+  kill -CONT "${ranks[1]}" "${ranks[2]}"
+  sleep $((timeout + 3))
+  local state
+  state=$(ps -o stat= -p "$job" 2> /dev/null || true)
+  if [ -z "$state" ] || [ "${state:0:1}" = Z ] || grep -q 'has not answered' "$work/PAUSE.err"; then
+    echo "a job stopped as a whole did not go on once continued:" >&2
+    cat "$work/PAUSE.err" >&2
+    exit 1
+  fi
+  kill -TERM "$job"
+  wait "$job" || true
+  echo "a job stopped as a whole for $((timeout + 2)) s goes on once continued"
+}
+
 lose STOP 2
 # Rank 0 says how to go on.
 grep -q 'go on with .parcours-mpi --resume ' "$work/STOP-2.err" ||
@@ -103,3 +143,4 @@ grep -q 'go on with .parcours-mpi --resume ' "$work/STOP-2.err" ||
 lose KILL 2
 # The other ranks find rank 0 silent and end the job themselves.
 lose STOP 0
+pause_all
