@@ -132,6 +132,11 @@ pause_all() {
     exit 1
   fi
   kill -TERM "$job"
+  for _ in $(seq 600); do
+    kill -0 "$job" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$job" 2> /dev/null || true
   wait "$job" || true
   echo "a job stopped as a whole for $((timeout + 2)) s goes on once continued"
 }
