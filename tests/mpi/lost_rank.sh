@@ -3,7 +3,8 @@
 # A rank that stops answering ends the job instead of hanging it: on three
 # ranks, one stopped with SIGSTOP (alive, silent) and one killed with
 # SIGKILL each end the job within --rank-timeout and a few seconds, with a
-# status other than 0, naming the rank, and leave a checkpoint that
+# status other than 0, naming the rank, and so does rank 0 stopped, which the
+# other ranks find silent; each leaves a checkpoint that
 # parcours-cli takes on to the very report of the run made at once: a plain
 # run from h8 cut at 2·10¹⁰ attempts, the figures of parcours-cli --threads 1.
 # A job stopped as a whole for longer than the timeout is lost to no one.
@@ -63,14 +64,14 @@ start_job() {
   wait_for_checkpoints "$work/$1.pcvs"
 }
 
-# lose SIGNAL: rank 2 gets SIGNAL once the run is under way. One thread a
+# lose SIGNAL RANK: RANK gets SIGNAL once the run is under way. One thread a
 # rank: the run is far from its limit when the job ends.
 lose() {
-  local signal=$1 checkpoint=$work/$1.pcvs
-  start_job "$signal"
+  local signal=$1 rank=$2 checkpoint=$work/$1-$2.pcvs
+  start_job "$signal-$rank"
   local victim
-  victim=$(rank_pid "$job" 2)
-  [ -n "$victim" ] || { echo "no rank 2 under mpirun $job" >&2; exit 1; }
+  victim=$(rank_pid "$job" "$rank")
+  [ -n "$victim" ] || { echo "no rank $rank under mpirun $job" >&2; exit 1; }
   pids+=("$victim")
   kill "-$signal" "$victim"
   local began=$SECONDS status=0
@@ -83,24 +84,24 @@ lose() {
   wait "$job" || status=$?
   local took=$((SECONDS - began))
   if [ "$status" = 0 ] || [ "$took" -gt $((timeout + 5)) ]; then
-    echo "rank 2 lost by SIG$signal: status $status after $took s" >&2
-    cat "$work/$signal.err" >&2
+    echo "rank $rank lost by SIG$signal: status $status after $took s" >&2
+    cat "$work/$signal-$rank.err" >&2
     exit 1
   fi
-  grep -q 'rank 2' "$work/$signal.err" ||
-    { echo "SIG$signal: rank 2 not named: $(cat "$work/$signal.err")" >&2; exit 1; }
+  grep -q "rank $rank" "$work/$signal-$rank.err" ||
+    { echo "SIG$signal: rank $rank not named: $(cat "$work/$signal-$rank.err")" >&2; exit 1; }
   kill -KILL "$victim" 2> /dev/null || true
 
   local got
   got=$("$build/parcours-cli" --resume "$checkpoint" --json | sed -E 's/"temps":"[^"]*",//; s/"seconds":[^,]*,//') || true
   if [ "$got" != "$want" ]; then
-    echo "SIG$signal: the checkpoint went on to" >&2
+    echo "rank $rank lost by SIG$signal: the checkpoint went on to" >&2
     echo "$got" >&2
     echo "instead of" >&2
     echo "$want" >&2
     exit 1
   fi
-  echo "rank 2 lost by SIG$signal: status $status after $took s, the checkpoint goes on exactly"
+  echo "rank $rank lost by SIG$signal: status $status after $took s, the checkpoint goes on exactly"
 }
 
 # A job stopped as a whole (its machine suspended, mpirun stopped by Ctrl-Z)
@@ -140,9 +141,11 @@ pause_all() {
   echo "a job stopped as a whole for $((timeout + 2)) s goes on once continued"
 }
 
-lose STOP
-# The status of a lost rank's job is its own.
-grep -q 'go on with .parcours-mpi --resume ' "$work/STOP.err" ||
-  { echo "no way on was said: $(cat "$work/STOP.err")" >&2; exit 1; }
-lose KILL
+lose STOP 2
+# Rank 0 says how to go on.
+grep -q 'go on with .parcours-mpi --resume ' "$work/STOP-2.err" ||
+  { echo "no way on was said: $(cat "$work/STOP-2.err")" >&2; exit 1; }
+lose KILL 2
+# The other ranks find rank 0 silent and end the job themselves.
+lose STOP 0
 pause_all
