@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "cli/options/cli_options.h"
 #include "cli/options/same_file.h"
@@ -44,6 +45,10 @@ struct Console {
     // The terminal standard error is, whose width the progress line fits
     // (read at the start and on SIGWINCH); -1: none known.
     int terminal_fd = -1;
+    // Where the progress line is drawn when the terminal is not standard
+    // error itself (an MPI launcher's terminal, standard error being the pipe
+    // it forwards); null: the run's standard error.
+    std::ostream* terminal_stream = nullptr;
     // A Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a run at its next time tick
     // instead of ending the process, and waits for a file being written;
     // the handlers are in place while the command runs (StopSignals).

@@ -2,6 +2,7 @@
 #include "cli/process/terminal.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -20,6 +21,10 @@ std::size_t terminal_columns(int fd) {
     winsize size{};
     if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
+}
+
+bool resizes_signalled(int fd) {
+    return ::tcgetpgrp(fd) == ::getpgrp();
 }
 
 WindowSizeWatch::WindowSizeWatch() {

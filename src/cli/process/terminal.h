@@ -15,6 +15,12 @@ namespace pdc::cli {
 // say (a pseudo-terminal nobody sized).
 std::size_t terminal_columns(int fd);
 
+// Whether a resize of the terminal on fd reaches this process as SIGWINCH:
+// the terminal sends it to its foreground process group alone, which a
+// process started by another (an MPI launcher's rank) or in the background
+// is not part of.
+bool resizes_signalled(int fd);
+
 class WindowSizeWatch {
 public:
     WindowSizeWatch();
@@ -31,13 +37,13 @@ private:
 };
 
 // The width of the terminal on fd, read at the start and again after each
-// resize while it lives.
+// resize while it lives; read at every call while no SIGWINCH would say.
 class TerminalWidth {
 public:
     explicit TerminalWidth(int fd) : fd_(fd), columns_(terminal_columns(fd)) {}
 
     std::size_t columns() {
-        if (resized_.changed()) columns_ = terminal_columns(fd_);
+        if (resized_.changed() || !resizes_signalled(fd_)) columns_ = terminal_columns(fd_);
         return columns_;
     }
 

@@ -8,7 +8,8 @@ RunWatch::RunWatch(const Console& console, bool quiet, std::ostream& err,
                    double seconds_before) {
     if (console.terminal && !quiet) {
         width_.emplace(console.terminal_fd);
-        line_.emplace(err, runner.threads(), runner.now(), 0, avance_before, seconds_before);
+        line_.emplace(console.terminal_stream ? *console.terminal_stream : err, runner.threads(),
+                      runner.now(), 0, avance_before, seconds_before);
         line_->follow([this] { return width_->columns(); });
         // The environment's LC_NUMERIC, for this line only: the report, the
         // JSON and the files keep their figures whole.
