@@ -21,6 +21,7 @@
 #include "mpi/cluster.h"
 #include "mpi/heartbeat.h"
 #include "mpi/job_runner.h"
+#include "mpi/launcher_terminal.h"
 #include "mpi/lost_rank.h"
 #include "mpi/mpi_search.h"
 #include "search/thread_count.h"
@@ -76,6 +77,14 @@ int main(int argc, char** argv) {
             // SIGTERM, which stops the run (report, checkpoint, files)
             // before mpirun's SIGKILL a few seconds later.
             pdc::cli::Console console = start.console();
+            // Under mpirun standard error is the pipe mpirun forwards: the
+            // progress line goes to mpirun's terminal, when it has one here.
+            pdc::mpi::LauncherTerminal launcher;
+            if (!console.terminal && launcher.stream()) {
+                console.terminal = true;
+                console.terminal_fd = launcher.fd();
+                console.terminal_stream = launcher.stream();
+            }
             if (cluster.size() > 1) {
                 console.shared_search = [&](unsigned wanted) {
                     return std::make_unique<pdc::mpi::MpiSearch>(
