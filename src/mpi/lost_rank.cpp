@@ -4,10 +4,10 @@
 #include <mpi.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <thread>
 #include <utility>
 
+#include "cli/process/interrupt.h"
 #include "tourfile/utf8.h"
 
 namespace pdc::mpi {
@@ -24,9 +24,9 @@ void LostOnRankZero::operator()(const Heartbeat::Loss& loss) {
     std::lock_guard lock(mutex_);
     if (loss_) return;
     loss_ = loss;
-    // The run stops at its next time tick, as on SIGTERM: the handler of the
-    // stop signals takes it while the command runs.
-    std::raise(SIGTERM);
+    // The run stops at its next time tick as on a stop signal, checkpoint
+    // and report first, but told as what it is: end() says it last.
+    cli::StopSignals::stop();
     // Waited for on a thread of its own, so that the heartbeat goes on
     // telling the other ranks that rank 0 is there while the run stops.
     watchdog_ = std::thread([this] {

@@ -145,6 +145,11 @@ lose STOP 2
 # Rank 0 says how to go on.
 grep -q 'go on with .parcours-mpi --resume ' "$work/STOP-2.err" ||
   { echo "no way on was said: $(cat "$work/STOP-2.err")" >&2; exit 1; }
+# The stop is told as the lost rank it is, not as a signal.
+if grep -Eq 'stopped by|interrupted' "$work/STOP-2.err"; then
+  echo "a lost rank told as a signal: $(cat "$work/STOP-2.err")" >&2
+  exit 1
+fi
 lose KILL 2
 # The other ranks find rank 0 silent and end the job themselves.
 lose STOP 0

@@ -76,6 +76,10 @@ const std::atomic<bool>& StopSignals::flag() const {
     return g_stop;
 }
 
+void StopSignals::stop() {
+    g_stop.store(true);
+}
+
 int StopSignals::signal() const {
     return g_signal.load();
 }

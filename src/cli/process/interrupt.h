@@ -37,6 +37,11 @@ public:
     const std::atomic<bool>& flag() const;
     // The first signal that came (SIGINT, SIGTERM or SIGHUP); 0 while none has.
     int signal() const;
+    // Raises the flag as a signal does, from any thread, with no signal to
+    // tell: the run stops at its next time tick and reports, and whoever
+    // stopped it says why (parcours-mpi on a lost rank). A guard made
+    // afterwards starts with the flag down.
+    static void stop();
 
     // The signals a run stops on, in the order of their numbers.
     static constexpr std::array<int, 3> kSignals = {SIGHUP, SIGINT, SIGTERM};

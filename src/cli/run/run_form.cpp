@@ -67,11 +67,9 @@ Report RunForm::report(const RunRequest& request, double seconds, const Watch& w
     rep.seconds = seconds;
     rep.stopped = r.stopped();
     // Only a signal (or the flag that stands for one) stops a run that does
-    // not go on.
-    if (r.stopped_by_sink) {
-        const int signal = watch.signals ? watch.signals->signal() : 0;
-        rep.signal = signal != 0 ? signal : SIGINT;
-    }
+    // not go on. With the signals caught, a flag raised without one is the
+    // caller's to tell (StopSignals::stop).
+    if (r.stopped_by_sink) rep.signal = watch.signals ? watch.signals->signal() : SIGINT;
     for (int n = 0; n < kSquares; ++n) {
         const CcaseNB& sq = r.cases[static_cast<std::size_t>(n)];
         rep.board[static_cast<std::size_t>(n)] = sq.free == kFalse ? sq.index : 0;

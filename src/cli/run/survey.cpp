@@ -202,7 +202,10 @@ int run_survey(const Options& o, std::ostream& out, const Diagnostics& said, con
     if (!interrupted) return status;
     // A signal that came during a run too short to tick stops the survey
     // after it: the first one that came.
-    if (signal == 0) signal = signals && signals->signal() != 0 ? signals->signal() : SIGINT;
+    if (signal == 0 && signals) signal = signals->signal();
+    // Stopped with no signal while they are caught: the caller says why.
+    if (signal == 0 && signals) return status;
+    if (signal == 0) signal = SIGINT;
     return end_on_signal(said, signal, survey_stopped_message(signal, done, runs.size()));
 }
 
