@@ -58,7 +58,13 @@ int open_parent_terminal() {
 
 }  // namespace
 
-LauncherTerminal::LauncherTerminal() : fd_(open_parent_terminal()) {
+bool started_by_launcher(const std::function<const char*(const char*)>& env) {
+    for (const char* name : {"OMPI_COMM_WORLD_RANK", "PMIX_RANK", "PMI_RANK"})
+        if (env(name) != nullptr) return true;
+    return false;
+}
+
+LauncherTerminal::LauncherTerminal(bool launched) : fd_(launched ? open_parent_terminal() : -1) {
     if (fd_ < 0) return;
     buf_.emplace(fd_);
     out_.emplace(&*buf_);

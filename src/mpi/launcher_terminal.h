@@ -9,8 +9,10 @@
 // terminal is opened for the line alone: the report and the messages still
 // go through the pipe, in the order they were written. A rank on another
 // host than mpirun has a daemon for its parent, whose standard error is no
-// terminal: it finds none.
+// terminal: it finds none. A process that no launcher started (a program
+// run by another that reads its standard error) looks for none.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -20,9 +22,9 @@ namespace pdc::mpi {
 
 class LauncherTerminal {
 public:
-    // Looks for the terminal; none when standard error is no pipe of the
-    // parent's, or the parent's standard error is no terminal.
-    LauncherTerminal();
+    // Looks for the terminal when launched; none when standard error is no
+    // pipe of the parent's, or the parent's standard error is no terminal.
+    explicit LauncherTerminal(bool launched);
     ~LauncherTerminal();
     LauncherTerminal(const LauncherTerminal&) = delete;
     LauncherTerminal& operator=(const LauncherTerminal&) = delete;
@@ -37,5 +39,10 @@ private:
     std::optional<cli::FdOutBuf> buf_;
     std::optional<std::ostream> out_;
 };
+
+// Whether an MPI launcher started this process, as the variables it sets
+// for its ranks say (Open MPI's mpirun, a PMIx or a PMI launcher), read from
+// env before MPI starts, which may set some of them for a process alone.
+bool started_by_launcher(const std::function<const char*(const char*)>& env);
 
 }  // namespace pdc::mpi

@@ -30,6 +30,8 @@
 int main(int argc, char** argv) {
     // Before MPI opens anything: a closed standard stream keeps its number.
     pdc::cli::StartUp start(pdc::cli::Program::Mpi);
+    const bool launched =
+        pdc::mpi::started_by_launcher([](const char* name) { return std::getenv(name); });
     int provided = 0;
     MPI_Init_thread(&argc, &argv, MPI_THREAD_MULTIPLE, &provided);
     if (provided < MPI_THREAD_MULTIPLE) {
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
             pdc::cli::Console console = start.console();
             // Under mpirun standard error is the pipe mpirun forwards: the
             // progress line goes to mpirun's terminal, when it has one here.
-            pdc::mpi::LauncherTerminal launcher;
+            pdc::mpi::LauncherTerminal launcher(launched);
             if (!console.terminal && launcher.stream()) {
                 console.terminal = true;
                 console.terminal_fd = launcher.fd();

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Rank 0 under mpirun draws its progress line on the terminal mpirun's own
 # standard error is on (a rank's standard error being the pipe mpirun
-# forwards), erases it before the report, and draws none with --quiet or
-# with mpirun's standard error in a file.
+# forwards), erases it before the report, and draws none with --quiet, with
+# mpirun's standard error in a file, or when no mpirun started it (a program
+# on that terminal reading its standard error).
 #
 # Usage: progress_line.py BUILD_DIR
 import os
@@ -30,7 +31,7 @@ def check(what, ok):
         print(f"FAIL: {what}", file=sys.stderr)
 
 
-def on_terminal(extra):
+def on_terminal(extra, launch=None):
     """mpirun's standard error on a pseudo-terminal: what the terminal got."""
     master, slave = pty.openpty()
     got = []
@@ -49,7 +50,7 @@ def on_terminal(extra):
     reader.start()
     with tempfile.TemporaryFile() as out:
         # A job that hangs is killed after two minutes, and the test fails.
-        status = subprocess.run(command + extra, stdin=subprocess.DEVNULL, stdout=out,
+        status = subprocess.run(launch or command + extra, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=slave, env=env, timeout=120).returncode
         out.seek(0)
         report = out.read()
@@ -70,6 +71,16 @@ check("the line erased before what follows", last < 0 or ERASE in seen[last:].sp
 status, seen, report = on_terminal(["--quiet"])
 check("--quiet: the run ends at its limit", status == 3)
 check("--quiet: no line", b"attempts" not in seen)
+
+# No mpirun: a program whose standard error is the terminal reads the
+# command's own.
+alone = command[command.index(f"{build}/parcours-mpi"):]
+reader = ("import subprocess, sys\n"
+          f"r = subprocess.run({alone!r}, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)\n"
+          "sys.exit(r.returncode)\n")
+status, seen, report = on_terminal([], [sys.executable, "-c", reader])
+check("no mpirun: the run ends at its limit", status == 3)
+check("no mpirun: no line on the reader's terminal", b"attempts" not in seen)
 
 with tempfile.TemporaryFile() as err:
     status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
