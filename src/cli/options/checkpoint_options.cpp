@@ -12,7 +12,7 @@ std::optional<UsageError> checkpoint_options_fault(const Options& o) {
     // options) and where it is kept come from the checkpoint.
     if (o.resume)
         for (const OptionId id : o.given)
-            if (!option_spec(id).with_resume)
+            if (!option_row(id).with_resume)
                 return UsageError{UsageFault::ResumeWith, std::string(option_name(id)), {}, {}};
     if (o.checkpoint_every && !o.checkpoint && !o.resume)
         return UsageError{UsageFault::EveryWithoutFile,

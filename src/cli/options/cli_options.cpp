@@ -125,7 +125,7 @@ std::optional<std::vector<bool>> parse_switch(const std::string& v) {
 
 // One option of a command line with its value, if it takes one.
 struct Given {
-    const OptionSpec* spec = nullptr;
+    const OptionRow* row = nullptr;
     std::string value;
 };
 
@@ -142,15 +142,15 @@ Result<Given, UsageError> read_option(const std::vector<std::string>& args, std:
             name.erase(eq);
         }
     }
-    const OptionSpec* spec = find_option(name, program);
-    if (spec == nullptr) return fail(UsageError{UsageFault::UnknownArgument, args[i], {}, {}});
-    if (!spec->takes_value) {
+    const OptionRow* row = find_option(name, program);
+    if (row == nullptr) return fail(UsageError{UsageFault::UnknownArgument, args[i], {}, {}});
+    if (!row->takes_value) {
         if (inline_value) return fail(UsageError{UsageFault::TakesNoValue, name, {}, {}});
-        return Given{spec, {}};
+        return Given{row, {}};
     }
-    if (inline_value) return Given{spec, *inline_value};
+    if (inline_value) return Given{row, *inline_value};
     if (i + 1 >= args.size()) return fail(UsageError{UsageFault::NeedsValue, name, {}, {}});
-    return Given{spec, args[++i]};
+    return Given{row, args[++i]};
 }
 
 // A list of --start or --target, each item read by item(): an empty item
@@ -211,12 +211,12 @@ Result<std::size_t, UsageError> keep_list(std::vector<T>& into,
 }
 
 // Takes the value of a setting into o: how many runs it stands for.
-Result<std::size_t, UsageError> take_setting(Options& o, const OptionSpec& spec,
+Result<std::size_t, UsageError> take_setting(Options& o, const OptionRow& row,
                                              const std::string& value) {
-    const std::string option(spec.name);
+    const std::string option(row.name);
     const auto bad = [&](UsageFault fault) { return fail(UsageError{fault, option, value, {}}); };
     const auto count = [&](std::int64_t high) { return bounded_count(value, 1, high); };
-    switch (spec.id) {
+    switch (row.id) {
         case OptionId::Start:
             return keep_list(o.starts, read_squares(option, value));
         case OptionId::Target:
@@ -225,7 +225,7 @@ Result<std::size_t, UsageError> take_setting(Options& o, const OptionSpec& spec,
         case OptionId::Ordering: {
             auto settings = parse_switch(value);
             if (!settings) return bad(UsageFault::BadSwitch);
-            return keep_list(spec.id == OptionId::Detection ? o.detections : o.orderings,
+            return keep_list(row.id == OptionId::Detection ? o.detections : o.orderings,
                              Result<std::vector<bool>, UsageError>(std::move(*settings)));
         }
         case OptionId::MaxAttempts:
@@ -254,17 +254,17 @@ Result<std::size_t, UsageError> take_setting(Options& o, const OptionSpec& spec,
 
 // Takes one option into o: how many runs it stands for, or what is wrong
 // with its value.
-Result<std::size_t, UsageError> take(Options& o, const OptionSpec& spec, const std::string& value) {
-    if (spec.flag != nullptr) {
-        o.*spec.flag = true;
+Result<std::size_t, UsageError> take(Options& o, const OptionRow& row, const std::string& value) {
+    if (row.flag != nullptr) {
+        o.*row.flag = true;
         return std::size_t{1};
     }
-    if (spec.file == nullptr) return take_setting(o, spec, value);
-    const std::string option(spec.name);
+    if (row.file == nullptr) return take_setting(o, row, value);
+    const std::string option(row.name);
     if (value.empty()) return fail(UsageError{UsageFault::EmptyFileName, option, {}, {}});
-    if (value == kStdStream && !spec.dash_is_stream)
+    if (value == kStdStream && !row.dash_is_stream)
         return fail(UsageError{UsageFault::CheckpointOnStream, option, value, {}});
-    o.*spec.file = value;
+    o.*row.file = value;
     return std::size_t{1};
 }
 
@@ -279,18 +279,17 @@ std::optional<UsageError> survey_clash(const Options& o,
                                        const std::map<OptionId, std::string>& lists) {
     std::string several_runs;  // "--start all"
     std::string survey;        // what makes the call a survey
-    for (const OptionSpec& spec : option_table()) {
-        const auto list = lists.find(spec.id);
+    for (const OptionRow& row : option_table()) {
+        const auto list = lists.find(row.id);
         if (several_runs.empty() && list != lists.end())
-            several_runs = std::string(spec.name) + ' ' + list->second;
-        if (survey.empty() && spec.role == Role::Survey && was_given(o, spec.id))
-            survey = spec.name;
+            several_runs = std::string(row.name) + ' ' + list->second;
+        if (survey.empty() && row.role == Role::Survey && was_given(o, row.id)) survey = row.name;
     }
     if (!several_runs.empty()) survey = several_runs;
     if (!survey.empty())
-        for (const OptionSpec& spec : option_table())
-            if (spec.single_run && was_given(o, spec.id))
-                return UsageError{UsageFault::SingleRunOnly, std::string(spec.name), {}, survey};
+        for (const OptionRow& row : option_table())
+            if (row.single_run && was_given(o, row.id))
+                return UsageError{UsageFault::SingleRunOnly, std::string(row.name), {}, survey};
     if (o.open && !several_runs.empty())
         return UsageError{UsageFault::OpenWithSurvey, several_runs, {}, {}};
     return std::nullopt;
@@ -301,9 +300,9 @@ std::optional<UsageError> open_clash(const Options& o) {
     if (!o.open) return std::nullopt;
     if (o.save) return UsageError{UsageFault::OpenWithSave, {}, {}, {}};
     for (const OptionId id : o.given) {
-        const OptionSpec& spec = option_spec(id);
-        if (spec.role == Role::Setting || spec.role == Role::Survey || spec.role == Role::Keeping)
-            return UsageError{UsageFault::OpenWithSearch, std::string(spec.name), {}, {}};
+        const OptionRow& row = option_row(id);
+        if (row.role == Role::Setting || row.role == Role::Survey || row.role == Role::Keeping)
+            return UsageError{UsageFault::OpenWithSearch, std::string(row.name), {}, {}};
     }
     return std::nullopt;
 }
@@ -312,13 +311,12 @@ std::optional<UsageError> open_clash(const Options& o) {
 // one file named "-".
 std::optional<UsageError> stdout_clash(const Options& o) {
     std::vector<std::string> on_stdout;
-    for (const OptionSpec& spec : option_table()) {
-        const auto* file = named_file(o, spec);
-        if (spec.report_on_stdout && o.*spec.flag)
-            on_stdout.emplace_back(spec.name);
-        else if (file && spec.names == Names::Written && spec.dash_is_stream &&
-                 **file == kStdStream)
-            on_stdout.push_back(std::string(spec.name) + ' ' + kStdStream);
+    for (const OptionRow& row : option_table()) {
+        const auto* file = named_file(o, row);
+        if (row.report_on_stdout && o.*row.flag)
+            on_stdout.emplace_back(row.name);
+        else if (file && row.names == Names::Written && row.dash_is_stream && **file == kStdStream)
+            on_stdout.push_back(std::string(row.name) + ' ' + kStdStream);
     }
     if (on_stdout.size() < 2) return std::nullopt;
     return UsageError{UsageFault::BothOnStdout, on_stdout[0], {}, on_stdout[1]};
@@ -349,14 +347,14 @@ Result<Options, UsageError> parse(const std::vector<std::string>& args, Program 
         }
         auto given = read_option(args, i, program);
         if (!given) return fail(std::move(given).error());
-        const OptionSpec& spec = *given->spec;
-        o.given.push_back(spec.id);
-        const auto runs = take(o, spec, given->value);
+        const OptionRow& row = *given->row;
+        o.given.push_back(row.id);
+        const auto runs = take(o, row, given->value);
         if (!runs) return fail(runs.error());
         if (*runs > 1)
-            lists[spec.id] = given->value;
+            lists[row.id] = given->value;
         else
-            lists.erase(spec.id);
+            lists.erase(row.id);
     }
     if (auto fault = combination_fault(o, lists)) return fail(std::move(*fault));
     return o;

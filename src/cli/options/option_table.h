@@ -36,7 +36,7 @@ enum class Names : std::uint8_t {
 // The programs that know an option.
 enum class KnownBy : std::uint8_t { Both, Cli, Mpi };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;  // "--start"
     OptionId id;
     bool takes_value = false;
@@ -55,16 +55,16 @@ struct OptionSpec {
 };
 
 // Every option, in the order the rules weigh them.
-std::span<const OptionSpec> option_table();
+std::span<const OptionRow> option_table();
 
 // The option of that name that the program knows; none for any other.
-const OptionSpec* find_option(std::string_view name, Program program);
+const OptionRow* find_option(std::string_view name, Program program);
 // The row of an option, and its name as written on a command line.
-const OptionSpec& option_spec(OptionId id);
+const OptionRow& option_row(OptionId id);
 std::string_view option_name(OptionId id);
 
 // The file an option names, if it names one and was given.
-const std::optional<std::string>* named_file(const Options& o, const OptionSpec& spec);
+const std::optional<std::string>* named_file(const Options& o, const OptionRow& row);
 // An output written to standard output ("--svg -"): the report then goes to
 // standard error.
 bool output_on_stdout(const Options& o);

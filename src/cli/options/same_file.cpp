@@ -50,7 +50,7 @@ Place place_of(const std::string& name) {
 }
 
 struct Named {
-    const OptionSpec* spec;
+    const OptionRow* row;
     Place place;
     std::string name;
 };
@@ -58,17 +58,17 @@ struct Named {
 // The files the options name, written or read; "-" is no file.
 std::vector<Named> files_named(const Options& o, Names names) {
     std::vector<Named> files;
-    for (const OptionSpec& spec : option_table()) {
-        const auto* name = named_file(o, spec);
-        if (name && spec.names == names && !(spec.dash_is_stream && **name == kStdStream))
-            files.push_back({&spec, place_of(**name), **name});
+    for (const OptionRow& row : option_table()) {
+        const auto* name = named_file(o, row);
+        if (name && row.names == names && !(row.dash_is_stream && **name == kStdStream))
+            files.push_back({&row, place_of(**name), **name});
     }
     return files;
 }
 
 // The fault of an option, the file it names, and the option it clashes with.
-UsageError fault(UsageFault f, const OptionSpec& option, const std::string& file,
-                 const OptionSpec* other = nullptr) {
+UsageError fault(UsageFault f, const OptionRow& option, const std::string& file,
+                 const OptionRow* other = nullptr) {
     return UsageError{f, std::string(option.name), file,
                       other ? std::string(other->name) : std::string()};
 }
@@ -82,9 +82,9 @@ std::optional<UsageError> stdout_fault(const std::vector<Named>& outputs,
         return p.exists && p.device == out->device && p.inode == out->inode;
     };
     for (const Named& file : outputs)
-        if (is_out(file.place)) return fault(UsageFault::StdoutOverOutput, *file.spec, file.name);
+        if (is_out(file.place)) return fault(UsageFault::StdoutOverOutput, *file.row, file.name);
     for (const Named& file : inputs)
-        if (is_out(file.place)) return fault(UsageFault::StdoutOverInput, *file.spec, file.name);
+        if (is_out(file.place)) return fault(UsageFault::StdoutOverInput, *file.row, file.name);
     return std::nullopt;
 }
 
@@ -103,12 +103,12 @@ std::optional<UsageError> same_file_fault(const Options& o,
     for (std::size_t a = 0; a < outputs.size(); ++a)
         for (std::size_t b = a + 1; b < outputs.size(); ++b)
             if (outputs[a].place == outputs[b].place)
-                return fault(UsageFault::SameOutputFile, *outputs[a].spec, outputs[b].name,
-                             outputs[b].spec);
+                return fault(UsageFault::SameOutputFile, *outputs[a].row, outputs[b].name,
+                             outputs[b].row);
     for (const Named& out : outputs)
         for (const Named& in : inputs)
             if (out.place == in.place)
-                return fault(UsageFault::OutputOverInput, *out.spec, out.name, in.spec);
+                return fault(UsageFault::OutputOverInput, *out.row, out.name, in.row);
     return stdout_fault(outputs, inputs, standard_output);
 }
 

@@ -197,8 +197,8 @@ std::optional<std::string> argument_message(const UsageError& e) {
 
 // The option that names a file where "-" stands for a standard stream.
 bool dash_is_stream(const std::string& option) {
-    for (const OptionSpec& spec : option_table())
-        if (spec.name == option) return spec.dash_is_stream;
+    for (const OptionRow& row : option_table())
+        if (row.name == option) return row.dash_is_stream;
     return false;
 }
 
