@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/module1.h"
+#include "board/squares.h"
 
 namespace pdc {
 
@@ -34,7 +35,7 @@ void init_board(Module1& m, const BoardSetup& setup) {
             const int r = ligne + mv.dligne;
             const int c = colonne + mv.dcolonne;
             if (r >= 0 && r <= 7 && c >= 0 && c <= 7)
-                row[k++] = static_cast<std::int16_t>(r * 8 + c);
+                row[k++] = static_cast<std::int16_t>(square_at(c, r));
         }
         row[k] = kEndOfRow;
     }

@@ -25,6 +25,10 @@ constexpr int column_of(int n) {
 constexpr int row_of(int n) {
     return n / 8;
 }
+// The square in that column and row (both 0 to 7).
+constexpr int square_at(int column, int row) {
+    return row * 8 + column;
+}
 // Whether a knight goes from one square to the other in one move.
 constexpr bool knight_move(int from, int to) {
     const int rows = row_of(from) - row_of(to);

@@ -4,6 +4,7 @@
 
 #include "ui/form_logic.h"
 
+#include "board/squares.h"
 #include "form/convert.h"
 #include "search/shared_search.h"
 #include "search/thread_count.h"
@@ -140,7 +141,7 @@ RunRequest FormLogic::requested_run() {
     ui_.loadOptionDialogs();
     RunRequest request;
     request.start =
-        list_position(ui_, ListBox::StartRow) * 8 + list_position(ui_, ListBox::StartColumn);
+        square_at(list_position(ui_, ListBox::StartColumn), list_position(ui_, ListBox::StartRow));
     request.target = ui_.text(TextBox::Target);
     request.detection = ui_.checkValue(CheckBox::EarlyDetection) == 1;
     request.ordering = ui_.checkValue(CheckBox::Ordering) == 1;

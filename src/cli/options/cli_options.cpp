@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "board/squares.h"
 #include "cli/messages/messages.h"
 #include "cli/options/checkpoint_options.h"
 #include "cli/options/option_table.h"
@@ -22,7 +23,7 @@ std::optional<int> parse_square(const std::string& text) {
     if (text.size() == 2 && std::isalpha(static_cast<unsigned char>(text[0]))) {
         const int column = std::tolower(static_cast<unsigned char>(text[0])) - 'a';
         const int row = text[1] - '1';
-        if (column >= 0 && column < 8 && row >= 0 && row < 8) return row * 8 + column;
+        if (column >= 0 && column < 8 && row >= 0 && row < 8) return square_at(column, row);
         return std::nullopt;
     }
     if (text.empty() || text.size() > 2) return std::nullopt;

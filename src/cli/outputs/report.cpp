@@ -43,8 +43,7 @@ void write_board_text(std::ostream& out, const std::array<std::string, 64>& capt
     for (int row = 7; row >= 0; --row) {
         out << ' ' << row + 1 << ' ';
         for (int col = 0; col < 8; ++col) {
-            const std::string& c =
-                captions[static_cast<std::size_t>(row) * 8 + static_cast<std::size_t>(col)];
+            const std::string& c = captions[static_cast<std::size_t>(square_at(col, row))];
             out << std::string(c.size() < 4 ? 4 - c.size() : 0, ' ') << c;
         }
         out << '\n';
